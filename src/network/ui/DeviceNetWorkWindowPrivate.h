@@ -1,0 +1,45 @@
+#pragma once
+
+#include "network/ui/DeviceNetWorkWindow.h"
+
+#include <QPointer>
+
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QStatusBar;
+
+namespace corvix {
+
+class TDeviceNetDevice;
+
+struct TDeviceNetWorkWindow::Private {
+    TBusView* view = nullptr;
+    QStatusBar* statusBar = nullptr;
+    QLabel* captionPanel = nullptr;   // the window caption, highlighted while active
+    QLabel* progressText = nullptr;
+    QProgressBar* progressBar = nullptr;
+    QMenu* popup = nullptr;
+    QMenu* deviceMenu = nullptr;
+    QMenu* networkMenu = nullptr;
+    bool active = false;
+    bool online = false;
+    int networkStatus = 0;
+};
+
+// The device being dragged out of a network window, if any. Kept while the drag runs so that
+// another window can check and copy it; a window that closes meanwhile clears it.
+struct DraggedDevice {
+    QPointer<TDeviceNetWorkWindow> window;
+    int macId = -1;
+
+    TDeviceNetDevice* device() const;
+};
+DraggedDevice& CurrentDrag();
+
+inline QString NetworkDeviceMimeType()
+{
+    return QStringLiteral("application/x-corvix-network-device");
+}
+
+}  // namespace corvix
