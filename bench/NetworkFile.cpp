@@ -1,7 +1,7 @@
 // Opening and saving a full network: 64 devices whose EDS files have 500 parameters each, two of
 // them scanners. The data is generated here.
 #include "device/DeviceNetDevice.h"
-#include "library/EdsNormaliser.h"
+#include "eds/EdsNormaliser.h"
 #include "network/DeviceNetWork.h"
 #include "network/FileLines.h"
 

@@ -15,7 +15,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include "app/ScriptedPrompt.h"
+#include "base/ScriptedPrompt.h"
 #include "device/DeviceNetDevice.h"
 #include "device/ui/DeviceNetDeviceGuiform.h"
 #include "device/ui/ParameterForm.h"

@@ -3,8 +3,8 @@
 // reads of all MAC IDs run in parallel, so a browse of ten present nodes should take about as
 // long as the five reads of one node.
 
-#include "app/CallbackThunk.h"
-#include "app/SharedLibrary.h"
+#include "base/CallbackThunk.h"
+#include "base/SharedLibrary.h"
 #include "core/EnipFrontEnd.h"
 
 #include <CorvixDriverContract.h>

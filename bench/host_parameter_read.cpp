@@ -6,14 +6,14 @@
 // the time with the least the line allows: the line time of every request and reply frame plus
 // the driver's 10 ms pause after each request.
 
-#include "app/ScriptedPrompt.h"
-#include "app/SharedLibrary.h"
+#include "base/ScriptedPrompt.h"
+#include "base/SharedLibrary.h"
 #include "core/PtyFrontEnd.h"
 #include "support/HundredParameterNode.h"
 #include "device/DevParameterClass.h"
 #include "device/DeviceNetDevice.h"
 #include "device/ParameterGroupTransfer.h"
-#include "library/EdsNormaliser.h"
+#include "eds/EdsNormaliser.h"
 #include "network/DeviceNetWork.h"
 
 #include <QCoreApplication>

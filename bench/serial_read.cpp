@@ -3,8 +3,8 @@
 // compares the time taken with the least the line allows: the line time of every request and
 // reply frame plus the driver's 10 ms pause after each request.
 
-#include "app/CallbackThunk.h"
-#include "app/SharedLibrary.h"
+#include "base/CallbackThunk.h"
+#include "base/SharedLibrary.h"
 #include "core/PtyFrontEnd.h"
 #include "support/HundredParameterNode.h"
 

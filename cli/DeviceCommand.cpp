@@ -2,7 +2,7 @@
 #include "CliSupport.h"
 #include "NetworkCliSupport.h"
 
-#include "app/CorvixError.h"
+#include "base/CorvixError.h"
 #include "network/DeviceFile.h"
 
 namespace corvix::cli {

@@ -4,9 +4,9 @@
 #include "CliCommand.h"
 #include "CliSupport.h"
 #include "EdsSupport.h"
-#include "app/CorvixError.h"
-#include "library/EdsKeywordCheck.h"
-#include "library/EdsNormaliser.h"
+#include "base/CorvixError.h"
+#include "eds/EdsKeywordCheck.h"
+#include "eds/EdsNormaliser.h"
 
 namespace corvix::cli {
 

@@ -1,8 +1,8 @@
 #include "CliCommand.h"
 #include "CliSupport.h"
 #include "EdsSupport.h"
-#include "app/Conversions.h"
-#include "app/CorvixError.h"
+#include "base/Conversions.h"
+#include "base/CorvixError.h"
 
 namespace corvix::cli {
 

@@ -5,8 +5,8 @@
 #include <QJsonDocument>
 
 #include "CliSupport.h"
-#include "app/CorvixError.h"
-#include "library/EdsNormaliser.h"
+#include "base/CorvixError.h"
+#include "eds/EdsNormaliser.h"
 
 namespace corvix::cli {
 

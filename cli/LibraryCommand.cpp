@@ -1,9 +1,9 @@
 #include "CliCommand.h"
 #include "CliSupport.h"
 
-#include "app/CorvixError.h"
-#include "app/UserPrompt.h"
-#include "app/Windows1252.h"
+#include "base/CorvixError.h"
+#include "base/UserPrompt.h"
+#include "base/Windows1252.h"
 #include "library/EdsWizardLog.h"
 #include "library/LibraryIndex.h"
 #include "library/LibraryTreeModel.h"

@@ -2,7 +2,7 @@
 #include "CliSupport.h"
 #include "NetworkCliSupport.h"
 
-#include "app/CorvixError.h"
+#include "base/CorvixError.h"
 #include "device/DeviceJson.h"
 #include "device/DeviceNetDevice.h"
 #include "network/FileLines.h"

@@ -3,12 +3,12 @@
 #include "CliSupport.h"
 #include "OnlineSession.h"
 
-#include "app/CallbackThunk.h"
-#include "app/Conversions.h"
-#include "app/CorvixError.h"
-#include "app/StatusText.h"
+#include "base/CallbackThunk.h"
+#include "base/Conversions.h"
+#include "base/CorvixError.h"
+#include "base/StatusText.h"
 #include "device/DeviceNetDevice.h"
-#include "network/RequestPathText.h"
+#include "link/RequestPathText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

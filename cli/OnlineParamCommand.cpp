@@ -3,7 +3,7 @@
 #include "CliSupport.h"
 #include "OnlineSession.h"
 
-#include "app/CorvixError.h"
+#include "base/CorvixError.h"
 #include "device/DeviceNetDevice.h"
 
 namespace corvix::cli {

@@ -1,7 +1,7 @@
 #include "CliCommand.h"
 #include "CliSupport.h"
 
-#include "app/StatusText.h"
+#include "base/StatusText.h"
 
 namespace corvix::cli {
 

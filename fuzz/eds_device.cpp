@@ -2,9 +2,9 @@
 // installation check does, then random line lists (the input split at line feeds) through the
 // device section reader of that device and of a device with parameters and a scanner block.
 
-#include "app/CorvixError.h"
+#include "base/CorvixError.h"
 #include "device/DeviceNetDevice.h"
-#include "library/EdsNormaliser.h"
+#include "eds/EdsNormaliser.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,10 @@
 // Garbage through the text helpers that read what users and devices hand us: hex byte texts,
 // request path texts and EDS keyword entries. Any input must end in a value or a
 // ConversionError, never in a crash or an out-of-bounds read.
-#include "app/Conversions.h"
-#include "app/CorvixError.h"
-#include "app/EdsValueReaders.h"
-#include "network/RequestPathText.h"
+#include "base/Conversions.h"
+#include "base/CorvixError.h"
+#include "eds/EdsValueReaders.h"
+#include "link/RequestPathText.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Network-file loader: any bytes must load or fail with a message, never crash or hang.
-#include "app/ScriptedPrompt.h"
+#include "base/ScriptedPrompt.h"
 #include "network/DeviceNetWork.h"
 #include "network/FileLines.h"
 

@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the simulator's readers of its input files: the JSON network
 // description and the [Port] entries of a bridge's EDS file.
 
-#include "app/CorvixError.h"
+#include "base/CorvixError.h"
 #include "core/BridgeDescription.h"
 #include "core/NetworkDescription.h"
-#include "library/EdsNormaliser.h"
+#include "eds/EdsNormaliser.h"
 
 #include <cstddef>
 #include <cstdint>

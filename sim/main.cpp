@@ -1,7 +1,7 @@
 // corvix-sim: a simulated DeviceNet network behind an RS232 adapter on a pseudo-terminal and an
 // EtherNet/IP-to-DeviceNet bridge on a loopback address.
 
-#include "app/CorvixError.h"
+#include "base/CorvixError.h"
 #include "core/ControlCommand.h"
 #include "core/EnipFrontEnd.h"
 #include "core/NetworkDescription.h"

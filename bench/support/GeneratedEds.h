@@ -4,7 +4,7 @@
 // I/O information, a UINT parameter entry running over several lines for every instance, an
 // enumeration for every other one and groups of ten. Benchmarks build their load from it.
 
-#include "library/EdsNormaliser.h"
+#include "eds/EdsNormaliser.h"
 
 #include <QByteArray>
 

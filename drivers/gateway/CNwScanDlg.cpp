@@ -3,7 +3,7 @@
 #include "gateway/BackplaneBrowse.h"
 #include "gateway/EnipCodec.h"
 
-#include "app/Windows1252.h"
+#include "base/Windows1252.h"
 
 #include <QGridLayout>
 #include <QIntValidator>

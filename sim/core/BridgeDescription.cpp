@@ -1,13 +1,13 @@
 #include "core/BridgeDescription.h"
 
-#include "app/Conversions.h"
-#include "app/CorvixError.h"
-#include "app/EdsValueReaders.h"
-#include "app/TextSearch.h"
-#include "app/Windows1252.h"
+#include "base/Conversions.h"
+#include "base/CorvixError.h"
+#include "eds/EdsValueReaders.h"
+#include "base/TextSearch.h"
+#include "base/Windows1252.h"
 #include "core/EdsNode.h"
 #include "core/JsonFields.h"
-#include "device/NumberText.h"
+#include "values/NumberText.h"
 
 #include <QJsonArray>
 

@@ -1,6 +1,6 @@
 #include "core/CipMessage.h"
 
-#include "app/Windows1252.h"
+#include "base/Windows1252.h"
 
 namespace corvix::sim {
 

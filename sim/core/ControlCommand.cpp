@@ -1,6 +1,6 @@
 #include "core/ControlCommand.h"
 
-#include "app/CorvixError.h"
+#include "base/CorvixError.h"
 
 #include <QStringList>
 

@@ -1,13 +1,13 @@
 #include "core/EdsNode.h"
 
-#include "app/Conversions.h"
-#include "app/CorvixError.h"
-#include "app/EdsValueReaders.h"
-#include "app/Windows1252.h"
+#include "base/Conversions.h"
+#include "base/CorvixError.h"
+#include "eds/EdsValueReaders.h"
+#include "base/Windows1252.h"
 #include "core/JsonFields.h"
-#include "device/DataTypeFactory.h"
+#include "values/DataTypeFactory.h"
 #include "device/DeviceNetDevice.h"
-#include "device/NumberText.h"
+#include "values/NumberText.h"
 
 #include <QFileInfo>
 #include <QJsonValue>

@@ -1,8 +1,8 @@
 #include "core/EdsSource.h"
 
-#include "app/CorvixError.h"
+#include "base/CorvixError.h"
 #include "device/DeviceNetDevice.h"
-#include "library/EdsNormaliser.h"
+#include "eds/EdsNormaliser.h"
 
 #include <QCoreApplication>
 #include <QDir>

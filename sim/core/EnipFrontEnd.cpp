@@ -1,6 +1,6 @@
 #include "core/EnipFrontEnd.h"
 
-#include "app/CorvixError.h"
+#include "base/CorvixError.h"
 
 #include <QNetworkDatagram>
 #include <QTcpServer>

@@ -1,6 +1,6 @@
 #include "core/ExchangeLog.h"
 
-#include "app/StatusText.h"
+#include "base/StatusText.h"
 
 namespace corvix::sim {
 

@@ -1,6 +1,6 @@
 #include "core/JsonFields.h"
 
-#include "app/CorvixError.h"
+#include "base/CorvixError.h"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 #include "core/EdsNode.h"
 #include "core/JsonFields.h"
 
-#include "app/Conversions.h"
-#include "app/CorvixError.h"
+#include "base/Conversions.h"
+#include "base/CorvixError.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "core/PtyFrontEnd.h"
 
-#include "app/CorvixError.h"
+#include "base/CorvixError.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "app/NetworkListRules.h"
 
-#include "app/UserPrompt.h"
+#include "base/UserPrompt.h"
 #include "network/DeviceNetWork.h"
 
 namespace corvix {

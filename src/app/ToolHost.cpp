@@ -3,8 +3,8 @@
 #include <QDir>
 #include <optional>
 
-#include "app/Files.h"
-#include "app/SharedLibrary.h"
+#include "base/Files.h"
+#include "base/SharedLibrary.h"
 
 namespace corvix {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/CallbackThunk.h"
+#include "base/CallbackThunk.h"
 
 namespace corvix {
 

@@ -4,11 +4,11 @@
 
 #include <optional>
 
-#include "app/Conversions.h"
-#include "app/StatusText.h"
+#include "base/Conversions.h"
+#include "base/StatusText.h"
 #include "device/ClassInstanceFields.h"
 #include "device/ClassInstanceHexText.h"
-#include "network/RequestPathText.h"
+#include "link/RequestPathText.h"
 
 namespace corvix {
 

@@ -1,6 +1,6 @@
 #include "device/ClassInstanceSender.h"
 
-#include "app/UserPrompt.h"
+#include "base/UserPrompt.h"
 #include "device/DeviceNetDevice.h"
 #include "network/DeviceNetWork.h"
 

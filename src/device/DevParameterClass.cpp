@@ -1,12 +1,12 @@
 #include "device/DevParameterClass.h"
 
-#include "app/Conversions.h"
-#include "app/CorvixError.h"
-#include "app/Windows1252.h"
-#include "device/CardinalDataTypes.h"
-#include "device/DataTypeFactory.h"
-#include "device/NumberText.h"
-#include "device/StringDataTypes.h"
+#include "base/Conversions.h"
+#include "base/CorvixError.h"
+#include "base/Windows1252.h"
+#include "values/CardinalDataTypes.h"
+#include "values/DataTypeFactory.h"
+#include "values/NumberText.h"
+#include "values/StringDataTypes.h"
 
 namespace corvix {
 

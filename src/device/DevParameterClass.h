@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/CallbackThunk.h"
-#include "device/DeviceNetDataTypes.h"
+#include "base/CallbackThunk.h"
+#include "values/DeviceNetDataTypes.h"
 
 #include <CorvixDriverContract.h>
 

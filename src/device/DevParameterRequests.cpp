@@ -1,9 +1,9 @@
 // A parameter's requests to its device and the handling of their replies.
 #include "device/DevParameterClass.h"
 
-#include "app/StatusText.h"
-#include "app/UserPrompt.h"
-#include "app/WindowMessage.h"
+#include "base/StatusText.h"
+#include "base/UserPrompt.h"
+#include "base/WindowMessage.h"
 #include "device/DeviceNetDevice.h"
 #include "network/DeviceNetWork.h"
 

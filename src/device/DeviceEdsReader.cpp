@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <array>
 
-#include "app/Conversions.h"
-#include "app/CorvixError.h"
-#include "app/Windows1252.h"
+#include "base/Conversions.h"
+#include "base/CorvixError.h"
+#include "base/Windows1252.h"
 #include "device/DeviceNetDevice.h"
-#include "device/NumberText.h"
-#include "library/EdsKeyIndex.h"
+#include "values/NumberText.h"
+#include "eds/EdsKeyIndex.h"
 
 namespace corvix {
 

@@ -1,7 +1,7 @@
 #include "device/DeviceNetDevice.h"
 
-#include "app/StatusText.h"
-#include "app/UserPrompt.h"
+#include "base/StatusText.h"
+#include "base/UserPrompt.h"
 #include "network/DeviceNetWork.h"
 
 namespace corvix {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/CallbackThunk.h"
+#include "base/CallbackThunk.h"
 #include "device/AbstractFieldbusDevice.h"
 #include "device/DevParameterClass.h"
 #include "scanner/DevScannerCfg.h"

@@ -1,7 +1,7 @@
 // The device section of network files and ".dev" files.
-#include "app/UserPrompt.h"
+#include "base/UserPrompt.h"
 #include "device/DeviceNetDevice.h"
-#include "device/NumberText.h"
+#include "values/NumberText.h"
 
 namespace corvix {
 

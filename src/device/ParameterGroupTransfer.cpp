@@ -4,8 +4,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "app/UserPrompt.h"
-#include "app/WindowMessage.h"
+#include "base/UserPrompt.h"
+#include "base/WindowMessage.h"
 #include "device/DevParameterClass.h"
 #include "device/DeviceNetDevice.h"
 #include "network/DeviceNetWork.h"

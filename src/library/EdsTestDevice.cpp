@@ -1,6 +1,6 @@
 #include "library/EdsTestDevice.h"
 
-#include "app/CorvixError.h"
+#include "base/CorvixError.h"
 #include "device/DeviceNetDevice.h"
 
 namespace corvix {

@@ -1,10 +1,10 @@
 #include "library/LibraryIndex.h"
 
-#include "app/Conversions.h"
-#include "app/CorvixError.h"
-#include "app/EdsValueReaders.h"
-#include "app/Windows1252.h"
-#include "device/NumberText.h"
+#include "base/Conversions.h"
+#include "base/CorvixError.h"
+#include "eds/EdsValueReaders.h"
+#include "base/Windows1252.h"
+#include "values/NumberText.h"
 
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "library/LibraryTreeModel.h"
 
-#include "app/Windows1252.h"
+#include "base/Windows1252.h"
 #include "library/LibraryFolder.h"
 #include "library/LibraryIndex.h"
 

@@ -1,6 +1,6 @@
 #include "library/TFieldbusLibAbstract.h"
 
-#include "app/UserPrompt.h"
+#include "base/UserPrompt.h"
 
 
 namespace corvix {

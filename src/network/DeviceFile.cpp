@@ -1,6 +1,6 @@
 #include "network/DeviceFile.h"
 
-#include "app/CorvixError.h"
+#include "base/CorvixError.h"
 #include "device/DeviceNetDevice.h"
 #include "network/DeviceNetWork.h"
 #include "network/DeviceSectionHeader.h"

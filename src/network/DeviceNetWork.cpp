@@ -1,6 +1,6 @@
 #include "network/DeviceNetWork.h"
 
-#include "app/CorvixError.h"
+#include "base/CorvixError.h"
 #include "device/DeviceNetDevice.h"
 #include "library/LibraryFolder.h"
 #include "library/TDeviceNetLib.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/CallbackThunk.h"
-#include "app/SharedLibrary.h"
-#include "network/DriverList.h"
+#include "base/CallbackThunk.h"
+#include "base/SharedLibrary.h"
+#include "link/DriverList.h"
 
 #include <CorvixDriverContract.h>
 

@@ -1,6 +1,6 @@
 #include "network/DeviceSectionHeader.h"
 
-#include "app/CorvixError.h"
+#include "base/CorvixError.h"
 #include "network/FileLines.h"
 
 namespace corvix {

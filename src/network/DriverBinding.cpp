@@ -2,13 +2,13 @@
 // and offline, the driver's status reports and the browse for nodes.
 #include "network/DeviceNetWork.h"
 
-#include "app/CorvixError.h"
-#include "app/Delay.h"
-#include "app/UserPrompt.h"
-#include "app/WindowMessage.h"
-#include "app/Windows1252.h"
+#include "base/CorvixError.h"
+#include "base/Delay.h"
+#include "base/UserPrompt.h"
+#include "base/WindowMessage.h"
+#include "base/Windows1252.h"
 #include "device/DeviceNetDevice.h"
-#include "network/DriverSettingsFunctions.h"
+#include "link/DriverSettingsFunctions.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

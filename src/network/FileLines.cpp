@@ -1,7 +1,7 @@
 #include "network/FileLines.h"
 
-#include "app/CorvixError.h"
-#include "app/Windows1252.h"
+#include "base/CorvixError.h"
+#include "base/Windows1252.h"
 
 #include <QFile>
 #include <QSaveFile>

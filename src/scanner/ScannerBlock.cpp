@@ -3,8 +3,8 @@
 
 #include "scanner/DevScannerCfg.h"
 
-#include "app/Conversions.h"
-#include "app/CorvixError.h"
+#include "base/Conversions.h"
+#include "base/CorvixError.h"
 
 #include <limits>
 #include <type_traits>

@@ -3,11 +3,11 @@
 
 #include "scanner/DevScannerCfg.h"
 
-#include "app/CorvixError.h"
-#include "app/EdsValueReaders.h"
-#include "app/TextSearch.h"
-#include "app/Windows1252.h"
-#include "device/NumberText.h"
+#include "base/CorvixError.h"
+#include "eds/EdsValueReaders.h"
+#include "base/TextSearch.h"
+#include "base/Windows1252.h"
+#include "values/NumberText.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "app/CallbackThunk.h"
+#include "base/CallbackThunk.h"
 
 #include <CorvixDriverContract.h>
 

@@ -1,5 +1,5 @@
-#include "app/Conversions.h"
-#include "app/CorvixError.h"
+#include "base/Conversions.h"
+#include "base/CorvixError.h"
 
 #include <QStringList>
 

@@ -1,5 +1,5 @@
-#include "app/CorvixError.h"
-#include "app/Files.h"
+#include "base/CorvixError.h"
+#include "base/Files.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/Registry.h"
-#include "app/ScriptedPrompt.h"
+#include "base/Registry.h"
+#include "base/ScriptedPrompt.h"
 #include "app/ui/MainForm.h"
 #include "network/DeviceNetWork.h"
 #include "network/FileLines.h"

@@ -1,8 +1,8 @@
-#include "app/Delay.h"
-#include "app/ScriptedPrompt.h"
-#include "app/SharedLibrary.h"
-#include "app/Windows1252.h"
-#include "app/WindowMessage.h"
+#include "base/Delay.h"
+#include "base/ScriptedPrompt.h"
+#include "base/SharedLibrary.h"
+#include "base/Windows1252.h"
+#include "base/WindowMessage.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 #include "app/CommandStates.h"
 #include "app/NetworkListRules.h"
 #include "app/RecentNetworks.h"
-#include "app/ScriptedPrompt.h"
+#include "base/ScriptedPrompt.h"
 #include "network/DeviceNetWork.h"
 
 namespace corvix {

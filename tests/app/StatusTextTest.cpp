@@ -1,4 +1,4 @@
-#include "app/StatusText.h"
+#include "base/StatusText.h"
 
 #include <gtest/gtest.h>
 

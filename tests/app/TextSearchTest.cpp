@@ -1,5 +1,5 @@
-#include "app/EdsValueReaders.h"
-#include "app/TextSearch.h"
+#include "eds/EdsValueReaders.h"
+#include "base/TextSearch.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/SharedLibrary.h"
+#include "base/SharedLibrary.h"
 #include "app/ToolHost.h"
 
 namespace corvix {

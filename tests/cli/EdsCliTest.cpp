@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "CliRun.h"
-#include "library/EdsNormaliser.h"
+#include "eds/EdsNormaliser.h"
 
 namespace corvix {
 namespace {

@@ -1,5 +1,5 @@
 // The network and device commands on our example EDS files, run as a user runs them.
-#include "library/EdsNormaliser.h"
+#include "eds/EdsNormaliser.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,7 +13,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
-#include "app/ScriptedPrompt.h"
+#include "base/ScriptedPrompt.h"
 #include "device/DeviceNetDevice.h"
 #include "device/ui/AdvancedForm.h"
 #include "device/ui/ClassInstanceDataEdit.h"

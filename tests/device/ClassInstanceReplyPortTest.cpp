@@ -1,7 +1,7 @@
 // The class/instance editor's reply port called as a driver calls it, without a driver.
 #include <gtest/gtest.h>
 
-#include "app/CallbackThunk.h"
+#include "base/CallbackThunk.h"
 #include "device/ClassInstanceReplyPort.h"
 #include "network/DeviceNetWork.h"
 #include "support/WaitFor.h"

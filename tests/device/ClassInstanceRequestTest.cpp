@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/StatusText.h"
+#include "base/StatusText.h"
 #include "device/ClassInstanceRequest.h"
 
 namespace corvix {

@@ -1,7 +1,7 @@
 #include "LocaleGuard.h"
 
-#include "device/DataTypeErrors.h"
-#include "device/DataTypeFactory.h"
+#include "values/DataTypeErrors.h"
+#include "values/DataTypeFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "LocaleGuard.h"
 
-#include "app/Conversions.h"
-#include "device/DataTypeFactory.h"
+#include "base/Conversions.h"
+#include "values/DataTypeFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "LocaleGuard.h"
 
-#include "app/CorvixError.h"
-#include "device/DataTypeFactory.h"
+#include "base/CorvixError.h"
+#include "values/DataTypeFactory.h"
 
 #include <gtest/gtest.h>
 

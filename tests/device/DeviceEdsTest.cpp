@@ -3,7 +3,7 @@
 #include "../library/LibraryFixtures.h"
 #include "DeviceFixtures.h"
 #include "LocaleGuard.h"
-#include "app/CorvixError.h"
+#include "base/CorvixError.h"
 
 namespace corvix {
 namespace {

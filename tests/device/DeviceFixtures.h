@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "device/DeviceNetDevice.h"
-#include "library/EdsNormaliser.h"
+#include "eds/EdsNormaliser.h"
 
 namespace corvix::test {
 

@@ -3,8 +3,8 @@
 #include "../library/LibraryFixtures.h"
 #include "DeviceFixtures.h"
 #include "LocaleGuard.h"
-#include "app/CorvixError.h"
-#include "app/ScriptedPrompt.h"
+#include "base/CorvixError.h"
+#include "base/ScriptedPrompt.h"
 
 namespace corvix {
 namespace {

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-#include "app/ScriptedPrompt.h"
+#include "base/ScriptedPrompt.h"
 #include "device/DeviceFixtures.h"
 #include "device/ui/DeviceNetDeviceGuiform.h"
 #include "device/ui/ParameterProgressDialog.h"

@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 
 #include "ParameterFormFixture.h"
-#include "app/ScriptedPrompt.h"
+#include "base/ScriptedPrompt.h"
 #include "device/ui/ParameterForm.h"
 #include "device/ui/ParameterTableModel.h"
 #include "network/DeviceNetWork.h"

@@ -1,6 +1,6 @@
 #include "LocaleGuard.h"
 
-#include "app/CorvixError.h"
+#include "base/CorvixError.h"
 #include "device/DevParameterClass.h"
 
 #include <gtest/gtest.h>

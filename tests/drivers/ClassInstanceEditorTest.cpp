@@ -8,9 +8,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "app/CallbackThunk.h"
-#include "app/ScriptedPrompt.h"
-#include "app/StatusText.h"
+#include "base/CallbackThunk.h"
+#include "base/ScriptedPrompt.h"
+#include "base/StatusText.h"
 #include "core/PtyFrontEnd.h"
 #include "drivers/SimulatedSerialLine.h"
 #include "device/ClassInstanceSender.h"

@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 
-#include "app/ScriptedPrompt.h"
+#include "base/ScriptedPrompt.h"
 #include "core/EdsNode.h"
 #include "core/PtyFrontEnd.h"
 #include "drivers/SimulatedSerialLine.h"

@@ -1,7 +1,7 @@
 // The "Browse for network" dialog of the gateway driver, driven through SetUpAndGoOnline on the
 // offscreen platform. Discovery goes to simulated bridges on loopback addresses only.
-#include "app/CallbackThunk.h"
-#include "app/SharedLibrary.h"
+#include "base/CallbackThunk.h"
+#include "base/SharedLibrary.h"
 #include "core/EnipFrontEnd.h"
 #include "sim/SimFixtures.h"
 #include "gateway/BridgeDiscovery.h"

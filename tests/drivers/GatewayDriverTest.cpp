@@ -1,7 +1,7 @@
 // The gateway driver library end to end: loaded like the host loads it, talking to the
 // simulator's bridge on a loopback address.
-#include "app/CallbackThunk.h"
-#include "app/SharedLibrary.h"
+#include "base/CallbackThunk.h"
+#include "base/SharedLibrary.h"
 #include "core/EnipFrontEnd.h"
 #include "sim/SimFixtures.h"
 #include "support/DriverHost.h"

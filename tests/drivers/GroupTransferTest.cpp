@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "app/ScriptedPrompt.h"
+#include "base/ScriptedPrompt.h"
 #include "core/PtyFrontEnd.h"
 #include "drivers/SimulatedSerialLine.h"
 #include "device/DeviceFixtures.h"

@@ -1,7 +1,7 @@
 // The network's driver binding, parameter requests and MAC ID changes, end to end through the
 // real serial driver library and the simulated adapter on a pseudo-terminal.
-#include "app/ScriptedPrompt.h"
-#include "app/WindowMessage.h"
+#include "base/ScriptedPrompt.h"
+#include "base/WindowMessage.h"
 #include "core/PtyFrontEnd.h"
 #include "drivers/SimulatedSerialLine.h"
 #include "device/DevParameterClass.h"

@@ -1,7 +1,7 @@
 // The main window end to end: a new network goes online through the real serial driver on the
 // simulated adapter, the browse fills the bus view's document, and the network goes offline.
-#include "app/ScriptedPrompt.h"
-#include "app/SharedLibrary.h"
+#include "base/ScriptedPrompt.h"
+#include "base/SharedLibrary.h"
 #include "app/ui/MainForm.h"
 #include "core/PtyFrontEnd.h"
 #include "device/DeviceNetDevice.h"

@@ -11,7 +11,7 @@
 #include <QTabWidget>
 #include <QTableView>
 
-#include "app/ScriptedPrompt.h"
+#include "base/ScriptedPrompt.h"
 #include "core/PtyFrontEnd.h"
 #include "drivers/SimulatedSerialLine.h"
 #include "device/ParameterFormFixture.h"

@@ -10,8 +10,8 @@
 #include <functional>
 #include <optional>
 
-#include "app/ScriptedPrompt.h"
-#include "app/SharedLibrary.h"
+#include "base/ScriptedPrompt.h"
+#include "base/SharedLibrary.h"
 #include "core/PtyFrontEnd.h"
 #include "network/DeviceNetWork.h"
 #include "support/WaitFor.h"

@@ -1,9 +1,9 @@
-#include "library/EdsKeyIndex.h"
+#include "eds/EdsKeyIndex.h"
 
 #include "LibraryFixtures.h"
-#include "app/EdsValueReaders.h"
-#include "app/TextSearch.h"
-#include "library/EdsNormaliser.h"
+#include "eds/EdsValueReaders.h"
+#include "base/TextSearch.h"
+#include "eds/EdsNormaliser.h"
 
 #include <QDir>
 

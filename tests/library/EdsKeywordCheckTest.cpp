@@ -1,4 +1,4 @@
-#include "library/EdsKeywordCheck.h"
+#include "eds/EdsKeywordCheck.h"
 
 #include <gtest/gtest.h>
 

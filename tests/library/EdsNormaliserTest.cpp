@@ -1,9 +1,9 @@
-#include "library/EdsNormaliser.h"
+#include "eds/EdsNormaliser.h"
 
 #include "LibraryFixtures.h"
-#include "app/EdsValueReaders.h"
-#include "library/EdsKeyIndex.h"
-#include "library/EdsKeywordCheck.h"
+#include "eds/EdsValueReaders.h"
+#include "eds/EdsKeyIndex.h"
+#include "eds/EdsKeywordCheck.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "LibraryTestSupport.h"
 
-#include "app/CorvixError.h"
+#include "base/CorvixError.h"
 #include "library/LibraryIndex.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ScriptedPrompt.h"
+#include "base/ScriptedPrompt.h"
 #include "library/EdsWizardLog.h"
 #include "library/TDeviceNetLib.h"
 

@@ -1,7 +1,7 @@
 // Device data files: export and import of one device section.
 #include "NetworkFixtures.h"
 
-#include "app/CorvixError.h"
+#include "base/CorvixError.h"
 #include "device/DeviceNetDevice.h"
 #include "network/DeviceFile.h"
 #include "network/DeviceNetWork.h"

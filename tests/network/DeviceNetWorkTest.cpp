@@ -2,7 +2,7 @@
 // copying data between devices and relinking to the library.
 #include "NetworkFixtures.h"
 
-#include "app/CorvixError.h"
+#include "base/CorvixError.h"
 #include "device/DeviceNetDevice.h"
 #include "network/DeviceNetWork.h"
 

@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "NetworkFixtures.h"
-#include "app/ScriptedPrompt.h"
+#include "base/ScriptedPrompt.h"
 #include "device/DeviceNetDevice.h"
 #include "library/ui/LibraryDrag.h"
 #include "network/DeviceClipboard.h"

@@ -8,7 +8,7 @@
 #include <QTextBrowser>
 
 #include "NetworkFixtures.h"
-#include "app/ScriptedPrompt.h"
+#include "base/ScriptedPrompt.h"
 #include "device/DeviceNetDevice.h"
 #include "device/ui/DeviceNetDeviceGuiform.h"
 #include "device/ui/EdsForm.h"

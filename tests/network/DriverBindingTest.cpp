@@ -1,7 +1,7 @@
 // The network's driver binding without a network behind it: the driver list, binding failures
 // and the handling of every status a driver reports.
-#include "app/ScriptedPrompt.h"
-#include "app/SharedLibrary.h"
+#include "base/ScriptedPrompt.h"
+#include "base/SharedLibrary.h"
 #include "device/DeviceNetDevice.h"
 #include "network/DeviceNetWork.h"
 #include "support/WaitFor.h"

@@ -1,6 +1,6 @@
 // Host code against a real driver library: dlopen, exports by name, callbacks through thunks.
-#include "app/CallbackThunk.h"
-#include "app/SharedLibrary.h"
+#include "base/CallbackThunk.h"
+#include "base/SharedLibrary.h"
 #include "support/DriverHost.h"
 #include "support/WaitFor.h"
 

@@ -1,6 +1,6 @@
 // The settings functions a driver is handed: values round-trip through the program's settings
 // store, and a text never runs past the driver's buffer.
-#include "network/DriverSettingsFunctions.h"
+#include "link/DriverSettingsFunctions.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,5 +1,5 @@
 // Line splitting and joining of network and device files, and their safe writing.
-#include "app/CorvixError.h"
+#include "base/CorvixError.h"
 #include "network/DeviceLayout.h"
 #include "network/FileLines.h"
 

@@ -1,7 +1,7 @@
 // The network file: byte-exact round trips, the marker rules and every failure of loading.
 #include "NetworkFixtures.h"
 
-#include "app/ScriptedPrompt.h"
+#include "base/ScriptedPrompt.h"
 #include "device/DeviceNetDevice.h"
 #include "network/DeviceNetWork.h"
 #include "network/FileLines.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/EdsNormaliser.h"
+#include "eds/EdsNormaliser.h"
 
 #include <QDir>
 #include <QFile>

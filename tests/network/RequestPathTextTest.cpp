@@ -1,5 +1,5 @@
-#include "app/CorvixError.h"
-#include "network/RequestPathText.h"
+#include "base/CorvixError.h"
+#include "link/RequestPathText.h"
 
 #include <gtest/gtest.h>
 

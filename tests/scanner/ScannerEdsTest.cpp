@@ -1,6 +1,6 @@
 #include "scanner/DevScannerCfg.h"
 
-#include "app/CorvixError.h"
+#include "base/CorvixError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "SimFixtures.h"
 
-#include "app/CorvixError.h"
+#include "base/CorvixError.h"
 #include "core/BridgeDescription.h"
 #include "core/NetworkDescription.h"
-#include "library/EdsKeywordCheck.h"
-#include "library/EdsNormaliser.h"
+#include "eds/EdsKeywordCheck.h"
+#include "eds/EdsNormaliser.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "SimFixtures.h"
 
-#include "app/CorvixError.h"
+#include "base/CorvixError.h"
 #include "core/ControlCommand.h"
 #include "core/NetworkDescription.h"
 

@@ -2,8 +2,8 @@
 
 // A driver library loaded the way the program loads it, with its exports looked up by name, and
 // a host that records what the driver calls back through its thunks.
-#include "app/CallbackThunk.h"
-#include "app/SharedLibrary.h"
+#include "base/CallbackThunk.h"
+#include "base/SharedLibrary.h"
 
 #include <CorvixDriverContract.h>
 

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "network/DriverList.h"
+#include "link/DriverList.h"
 
 class QListWidget;
 class QPushButton;

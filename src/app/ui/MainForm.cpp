@@ -13,11 +13,11 @@
 #include <QToolBar>
 
 #include "app/NetworkListRules.h"
-#include "app/Registry.h"
-#include "app/SharedLibrary.h"
+#include "base/Registry.h"
+#include "base/SharedLibrary.h"
 #include "app/ToolHost.h"
-#include "app/UserPrompt.h"
-#include "app/WindowMessage.h"
+#include "base/UserPrompt.h"
+#include "base/WindowMessage.h"
 #include "app/ui/DriverDialog.h"
 #include "app/ui/HelpBrowser.h"
 #include "app/ui/SplashWindow.h"

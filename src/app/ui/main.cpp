@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/Delay.h"
-#include "app/UserPrompt.h"
+#include "base/Delay.h"
+#include "base/UserPrompt.h"
 #include "app/ui/DialogPrompt.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/SplashWindow.h"

@@ -10,9 +10,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/CorvixError.h"
-#include "app/UserPrompt.h"
-#include "app/WindowMessage.h"
+#include "base/CorvixError.h"
+#include "base/UserPrompt.h"
+#include "base/WindowMessage.h"
 #include "app/ui/HelpBrowser.h"
 #include "device/DeviceNetDevice.h"
 #include "device/ui/AdvancedForm.h"

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/UserPrompt.h"
+#include "base/UserPrompt.h"
 #include "device/DeviceWindowPages.h"
 
 class QPushButton;

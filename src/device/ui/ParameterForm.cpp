@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/UserPrompt.h"
+#include "base/UserPrompt.h"
 #include "device/DeviceNetDevice.h"
 #include "device/ParameterGroupTransfer.h"
 #include "device/ui/ParameterItemDelegate.h"

@@ -1,6 +1,6 @@
 // The group transfers of the parameter page: upload all, download all, their progress window,
 // and what ends them.
-#include "app/UserPrompt.h"
+#include "base/UserPrompt.h"
 #include "device/DeviceNetDevice.h"
 #include "device/ParameterGroupTransfer.h"
 #include "device/ui/ParameterForm.h"

@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-#include "app/CorvixError.h"
+#include "base/CorvixError.h"
 #include "device/DevParameterClass.h"
 #include "device/DeviceNetDevice.h"
 #include "device/ui/ParameterIcons.h"

@@ -8,8 +8,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "app/CorvixError.h"
-#include "app/UserPrompt.h"
+#include "base/CorvixError.h"
+#include "base/UserPrompt.h"
 #include "library/LibraryTreeModel.h"
 #include "library/TDeviceNetLib.h"
 #include "library/ui/InstallLogWindow.h"

@@ -10,9 +10,9 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "app/CorvixError.h"
-#include "app/UserPrompt.h"
-#include "app/WindowMessage.h"
+#include "base/CorvixError.h"
+#include "base/UserPrompt.h"
+#include "base/WindowMessage.h"
 #include "device/DeviceNetDevice.h"
 #include "device/ui/DeviceNetDeviceGuiform.h"
 #include "network/DeviceClipboard.h"

@@ -4,8 +4,8 @@
 #include <QDragMoveEvent>
 #include <QMimeData>
 
-#include "app/CorvixError.h"
-#include "app/UserPrompt.h"
+#include "base/CorvixError.h"
+#include "base/UserPrompt.h"
 #include "device/DeviceNetDevice.h"
 #include "library/ui/LibraryDrag.h"
 #include "network/ui/BusView.h"
