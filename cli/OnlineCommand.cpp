@@ -3,7 +3,7 @@
 #include "CliSupport.h"
 #include "OnlineSession.h"
 
-#include "base/CallbackThunk.h"
+#include "link/RequestChannel.h"
 #include "base/Conversions.h"
 #include "base/CorvixError.h"
 #include "base/StatusText.h"
@@ -155,35 +155,23 @@ int Request(OnlineSession& session, const QStringList& arguments)
     if (const auto failed = session.GoOnline()) {
         return *failed;
     }
-    const CorvixNetWorkRequestFn request = session.network.NetWorkRequestEntry();
-    if (!request) {
+    std::optional<ChannelReply> reply;
+    const RequestHandle sent =
+        session.network.Channel().Send({1, int(*mac), pathText.toLatin1(), uint8_t(*service), data},
+                                       [&reply](const ChannelReply& answer) { reply = answer; });
+    if (!sent.Pending()) {
         return ExitFailed;
     }
-    struct Reply {
-        uint8_t transfer = 0, service = 0;
-        QByteArray data;
-    };
-    std::optional<Reply> reply;
-    CallbackThunk<CorvixReplyCallback> thunk{[&reply](uint32_t, uint8_t transfer,
-                                                      uint8_t replyService, uint32_t length,
-                                                      const uint8_t* bytes) {
-        reply = Reply{transfer, replyService,
-                      QByteArray(reinterpret_cast<const char*>(bytes), bytes ? int(length) : 0)};
-    }};
-    const QByteArray path = pathText.toLatin1();
-    request(session.network.DriverHandle, 1, uint8_t(*mac), path.constData(), uint8_t(*service),
-            uint32_t(data.size()), reinterpret_cast<const uint8_t*>(data.constData()),
-            thunk.address());
     if (!session.WaitUntil([&] { return reply.has_value(); })) {
         PrintError(QStringLiteral("No reply."));
         return ExitFailed;
     }
-    const char* transferText = CorvixTransferStatusText(reply->transfer);
+    const char* transferText = CorvixTransferStatusText(reply->transferStatus);
     PrintOut(
         QStringLiteral("Transfer status: %1 (%2)")
-            .arg(reply->transfer)
+            .arg(reply->transferStatus)
             .arg(transferText ? QString::fromLatin1(transferText) : QStringLiteral("unknown")));
-    if (reply->transfer != CORVIX_TRANSFER_SUCCESS) {
+    if (reply->transferStatus != CORVIX_TRANSFER_SUCCESS) {
         return ExitFailed;
     }
     PrintOut(QStringLiteral("Reply service: 0x") +

@@ -32,9 +32,9 @@ QString StateText(const TDevParameterClass& parameter, bool answered)
 bool Transfer(OnlineSession& session, TDevParameterClass& parameter, bool write)
 {
     if (write) {
-        parameter.WriteToDevice(nullptr, &session.network);
+        parameter.WriteToDevice(nullptr, &session.network.Channel());
     } else {
-        parameter.ReadFromDevice(nullptr, &session.network);
+        parameter.ReadFromDevice(nullptr, &session.network.Channel());
     }
     return session.WaitUntil([&] { return parameter.GetStateColour() != StateColour::Gray; });
 }

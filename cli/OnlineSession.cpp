@@ -110,7 +110,7 @@ std::optional<int> OnlineSession::GoOnline()
 {
     // Without a person there is no driver choice and no set-up window to show.
     network.GoOnline([](const QList<DriverListEntry>&) { return 0; });
-    if (!network.DriverModule() || network.DriverHandle == 0) {
+    if (!network.DriverModule() || network.DriverHandle() == 0) {
         PrintError(QStringLiteral("The driver did not start a session."));
         return ExitFailed;
     }

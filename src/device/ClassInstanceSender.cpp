@@ -2,24 +2,20 @@
 
 #include "base/UserPrompt.h"
 #include "device/DeviceNetDevice.h"
-#include "network/DeviceNetWork.h"
+
+#include <algorithm>
 
 namespace corvix {
 
-TClassInstanceSender::TClassInstanceSender(TDeviceNetWork* network, TDeviceNetDevice* device,
+TClassInstanceSender::TClassInstanceSender(RequestChannel* channel, TDeviceNetDevice* device,
                                            QObject* parent)
     : QObject(parent),
-      network_(network),
-      device_(device),
-      port_(std::make_unique<TClassInstanceReplyPort>(
-          [this](const TClassInstanceReplyPort::Reply& reply) { handleReply(reply); }))
+      channel_(channel),
+      device_(device)
 {
 }
 
-TClassInstanceSender::~TClassInstanceSender()
-{
-    TClassInstanceReplyPort::Release(std::move(port_), network_);
-}
+TClassInstanceSender::~TClassInstanceSender() = default;
 
 const QString& TClassInstanceSender::NotAvailableText()
 {
@@ -28,13 +24,15 @@ const QString& TClassInstanceSender::NotAvailableText()
     return text;
 }
 
+int TClassInstanceSender::Outstanding() const
+{
+    return int(std::count_if(requests_.begin(), requests_.end(),
+                             [](const RequestHandle& request) { return request.Pending(); }));
+}
+
 bool TClassInstanceSender::Send(const ClassInstanceFields& fields)
 {
-    if (!network_ || !device_) {
-        return false;
-    }
-    const CorvixNetWorkRequestFn request = network_->NetWorkRequestEntry();
-    if (!request) {
+    if (!channel_ || !device_ || !channel_->Usable()) {
         return false;
     }
     const auto composed = ComposeClassInstanceRequest(fields);
@@ -43,25 +41,29 @@ bool TClassInstanceSender::Send(const ClassInstanceFields& fields)
         return false;
     }
     const ClassInstanceRequest& sent = std::get<ClassInstanceRequest>(composed);
-    const QByteArray path = sent.pathText.toLatin1();
-    port_->Expect(*network_);
+    std::erase_if(requests_, [](const RequestHandle& request) { return !request.Pending(); });
     // The tag carries the service, so a reply is judged against the request it answers even
     // when the service field was changed meanwhile.
-    request(network_->DriverHandle, sent.service, uint8_t(device_->MacId), path.constData(),
-            sent.service, uint32_t(sent.data.size()),
-            reinterpret_cast<const uint8_t*>(sent.data.constData()), port_->Address());
-    return true;
+    QPointer<TClassInstanceSender> alive(this);
+    RequestHandle request =
+        channel_->Send({sent.service, device_->MacId, sent.pathText.toLatin1(), sent.service,
+                        sent.data},
+                       [this](const ChannelReply& reply) { handleReply(reply); });
+    if (!alive) {
+        return true;  // the handle goes with this scope: its reply reaches nobody
+    }
+    const bool pending = request.Pending();
+    requests_.push_back(std::move(request));
+    return pending;
 }
 
-void TClassInstanceSender::handleReply(const TClassInstanceReplyPort::Reply& reply)
+void TClassInstanceSender::handleReply(const ChannelReply& reply)
 {
-    if (!network_ || !network_->IsOnline()) {
+    if (!channel_ || !channel_->IsOpen()) {
         return;
     }
     if (reply.transferStatus != CORVIX_TRANSFER_SUCCESS) {
-        if (reply.awaited) {
-            UserPrompt::current().message(NotAvailableText(), PromptIcon::Error);
-        }
+        UserPrompt::current().message(NotAvailableText(), PromptIcon::Error);
         return;
     }
     Q_EMIT replyShown(ClassInstanceReplyText(uint8_t(reply.tag), reply.service, reply.data));

@@ -2,23 +2,22 @@
 
 #include <QObject>
 #include <QPointer>
-#include <memory>
+#include <vector>
 
-#include "device/ClassInstanceReplyPort.h"
 #include "device/ClassInstanceRequest.h"
+#include "link/RequestChannel.h"
 
 namespace corvix {
 
 class TDeviceNetDevice;
-class TDeviceNetWork;
 
-// Sends the class/instance editor's requests to one device through the network's driver and
-// turns the replies into the text the editor shows. Everything the user is told goes through
-// UserPrompt::current().
+// Sends the class/instance editor's requests to one device through the network's request
+// channel and turns the replies into the text the editor shows. Everything the user is told
+// goes through UserPrompt::current(). Replies that come after the sender is gone reach nobody.
 class TClassInstanceSender : public QObject {
     Q_OBJECT
 public:
-    TClassInstanceSender(TDeviceNetWork* network, TDeviceNetDevice* device,
+    TClassInstanceSender(RequestChannel* channel, TDeviceNetDevice* device,
                          QObject* parent = nullptr);
     ~TClassInstanceSender() override;
 
@@ -32,7 +31,7 @@ public:
     bool Send(const ClassInstanceFields& fields);
 
     // Requests sent whose replies have not come yet (a driver may drop one without answering).
-    int Outstanding() const { return port_->Outstanding(); }
+    int Outstanding() const;
 
     static const QString& NotAvailableText();
 
@@ -41,11 +40,11 @@ Q_SIGNALS:
     void replyShown(const QString& text);
 
 private:
-    void handleReply(const TClassInstanceReplyPort::Reply& reply);
+    void handleReply(const ChannelReply& reply);
 
-    QPointer<TDeviceNetWork> network_;
+    QPointer<RequestChannel> channel_;
     TDeviceNetDevice* device_;
-    std::unique_ptr<TClassInstanceReplyPort> port_;
+    std::vector<RequestHandle> requests_;
 };
 
 }  // namespace corvix

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/CallbackThunk.h"
+#include "link/RequestChannel.h"
 #include "values/DeviceNetDataTypes.h"
 
 #include <CorvixDriverContract.h>
@@ -17,7 +17,6 @@
 namespace corvix {
 
 class TDeviceNetDevice;
-class TDeviceNetWork;
 
 // Messages a parameter posts to its notify window, with 0 and the parameter number.
 constexpr int ParameterReplyHandledMessage = 0x1491;
@@ -56,7 +55,7 @@ enum class RequestResult { Done, Stop, Retry, Ignore, IgnoreAll };
 // "Unsupported parameter data type in EDS-file". A parameter whose descriptor says it is not to be
 // kept builds normally and answers IsExcluded(); the reader then drops it.
 //
-// Objects are neither copied nor moved: the reply callbacks handed to a driver will be bound to
+// Objects are neither copied nor moved: the reply handler of a request under way is bound to
 // this address.
 class TDevParameterClass {
 public:
@@ -122,14 +121,15 @@ public:
     bool SuppressErrorDialog() const { return suppressErrorDialog_; }
     void SetSuppressErrorDialog(bool suppress) { suppressErrorDialog_ = suppress; }
 
-    // Reads the value from the device through the network's driver (Get_Attribute_Single) and
-    // writes it (Set_Attribute_Single). Nothing is sent while a request of this parameter is
-    // under way, unless that request has waited longer than RequestTimeLimitMs: a driver may
-    // drop a request without calling back, and the parameter must not stay locked then.
-    // notifyWindow (may be null) gets 0x1492 when the request is sent and 0x1491 when its reply
-    // has been handled.
-    void ReadFromDevice(QObject* notifyWindow, TDeviceNetWork* network);
-    void WriteToDevice(QObject* notifyWindow, TDeviceNetWork* network);
+    // Reads the value from the device through the network's request channel
+    // (Get_Attribute_Single) and writes it (Set_Attribute_Single). Nothing is sent while a
+    // request of this parameter is under way, unless that request has waited longer than
+    // RequestTimeLimitMs: a driver may drop a request without calling back, and the parameter
+    // must not stay locked then. notifyWindow (may be null) gets 0x1492 when the request is sent
+    // and 0x1491 when its reply has been handled. A parameter destroyed with its request out is
+    // never called back.
+    void ReadFromDevice(QObject* notifyWindow, RequestChannel* channel);
+    void WriteToDevice(QObject* notifyWindow, RequestChannel* channel);
     bool RequestUnderWay() const;
     static inline int RequestTimeLimitMs = 10000;
 
@@ -139,12 +139,11 @@ private:
     void applyScalingRules();
     void keepEnumStringsIfTheyFit();
     void completeHelpText();
-    bool sendRequest(QObject* notifyWindow, TDeviceNetWork* network, uint8_t service,
-                     const QByteArray& data, CorvixReplyCallback reply);
-    void readReply(uint8_t transferStatus, uint8_t service, uint32_t length, const uint8_t* data);
-    void writeReply(uint8_t transferStatus, uint8_t service, uint32_t length,
-                    const uint8_t* data);
-    void askAboutErrorReply(const QString& text, uint32_t length, const uint8_t* data);
+    bool sendRequest(QObject* notifyWindow, RequestChannel* channel, uint8_t service,
+                     const QByteArray& data, void (TDevParameterClass::*reply)(const ChannelReply&));
+    void readReply(const ChannelReply& reply);
+    void writeReply(const ChannelReply& reply);
+    void askAboutErrorReply(const QString& text, const QByteArray& data);
     void markDevice(bool responding);
     void notify(int message);
 
@@ -172,10 +171,8 @@ private:
     bool suppressErrorDialog_ = false;
     RequestResult requestResult_ = RequestResult::Done;
     QPointer<QObject> notifyWindow_;
-    QPointer<TDeviceNetWork> network_;
     QElapsedTimer requestClock_;
-    CallbackThunk<CorvixReplyCallback> readReplyThunk_;
-    CallbackThunk<CorvixReplyCallback> writeReplyThunk_;
+    RequestHandle request_;
 };
 
 }  // namespace corvix

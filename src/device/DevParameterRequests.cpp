@@ -5,9 +5,6 @@
 #include "base/UserPrompt.h"
 #include "base/WindowMessage.h"
 #include "device/DeviceNetDevice.h"
-#include "network/DeviceNetWork.h"
-
-#include <QCoreApplication>
 
 namespace corvix {
 
@@ -21,9 +18,9 @@ constexpr uint8_t SetAttributeSingleReply =
 constexpr uint8_t AlternativeSuccessReply = 0xD2;
 
 // The general status of an error reply in words; an error reply without any byte says nothing.
-QString GeneralStatusText(uint32_t length, const uint8_t* data)
+QString GeneralStatusText(const QByteArray& data)
 {
-    return length > 0 && data ? StatusText(data[0]) : QString();
+    return data.isEmpty() ? QString() : StatusText(uint8_t(data[0]));
 }
 
 }  // namespace
@@ -34,48 +31,50 @@ bool TDevParameterClass::RequestUnderWay() const
            !requestClock_.hasExpired(RequestTimeLimitMs);
 }
 
-void TDevParameterClass::ReadFromDevice(QObject* notifyWindow, TDeviceNetWork* network)
+void TDevParameterClass::ReadFromDevice(QObject* notifyWindow, RequestChannel* channel)
 {
-    if (sendRequest(notifyWindow, network, CORVIX_SERVICE_GET_ATTRIBUTE_SINGLE, {},
-                    readReplyThunk_.address())) {
-        QCoreApplication::processEvents();
-    }
+    sendRequest(notifyWindow, channel, CORVIX_SERVICE_GET_ATTRIBUTE_SINGLE, {},
+                &TDevParameterClass::readReply);
 }
 
-void TDevParameterClass::WriteToDevice(QObject* notifyWindow, TDeviceNetWork* network)
+void TDevParameterClass::WriteToDevice(QObject* notifyWindow, RequestChannel* channel)
 {
-    if (sendRequest(notifyWindow, network, CORVIX_SERVICE_SET_ATTRIBUTE_SINGLE,
-                    dataType_->ConvertValueToNetWorkFormat(), writeReplyThunk_.address())) {
+    if (sendRequest(notifyWindow, channel, CORVIX_SERVICE_SET_ATTRIBUTE_SINGLE,
+                    dataType_->ConvertValueToNetWorkFormat(), &TDevParameterClass::writeReply)) {
         synchronized_ = true;
     }
 }
 
-bool TDevParameterClass::sendRequest(QObject* notifyWindow, TDeviceNetWork* network,
+bool TDevParameterClass::sendRequest(QObject* notifyWindow, RequestChannel* channel,
                                      uint8_t service, const QByteArray& data,
-                                     CorvixReplyCallback reply)
+                                     void (TDevParameterClass::*reply)(const ChannelReply&))
 {
-    if (RequestUnderWay() || !network || !device_) {
+    if (RequestUnderWay() || !channel || !device_) {
         return false;
     }
     notifyWindow_ = notifyWindow;
-    network_ = network;
-    // Looked up for every request: the network may have loaded another library meanwhile.
-    const CorvixNetWorkRequestFn request = network->NetWorkRequestEntry();
-    if (!request) {
-        return false;
-    }
+    // The state turns gray before the request goes out: the driver may let events run while it
+    // sends, and the page must not start a second request of this parameter meanwhile.
+    const StateColour before = stateColour_;
     stateColour_ = StateColour::Gray;
     requestClock_.start();
+    RequestHandle sent = channel->Send(
+        {1, device_->MacId, requestPath_.toLatin1(), service, data},
+        [this, reply](const ChannelReply& answer) { (this->*reply)(answer); });
+    if (!sent.Pending()) {
+        stateColour_ = before;
+        requestClock_.invalidate();
+        return false;
+    }
+    request_ = std::move(sent);
     notify(ParameterRequestSentMessage);
-    const QByteArray path = requestPath_.toLatin1();
-    request(network->DriverHandle, 1, uint8_t(device_->MacId), path.constData(), service,
-            uint32_t(data.size()), reinterpret_cast<const uint8_t*>(data.constData()), reply);
     return true;
 }
 
-void TDevParameterClass::readReply(uint8_t transferStatus, uint8_t service, uint32_t length,
-                                   const uint8_t* data)
+void TDevParameterClass::readReply(const ChannelReply& reply)
 {
+    const uint8_t transferStatus = reply.transferStatus;
+    const uint8_t service = reply.service;
     if (transferStatus != CORVIX_TRANSFER_SUCCESS) {
         markDevice(false);
         stateColour_ = StateColour::Red;
@@ -83,21 +82,21 @@ void TDevParameterClass::readReply(uint8_t transferStatus, uint8_t service, uint
     } else if (service == GetAttributeSingleReply || service == AlternativeSuccessReply) {
         markDevice(true);
         requestResult_ = RequestResult::Done;
-        SetFromNetworkBytes(
-            QByteArray(reinterpret_cast<const char*>(data), data ? int(length) : 0));
+        SetFromNetworkBytes(reply.data);
         saved_ = false;
         synchronized_ = true;
         stateColour_ = validColour();
     } else {
         markDevice(true);
-        askAboutErrorReply(QStringLiteral("Error reading parameter:"), length, data);
+        askAboutErrorReply(QStringLiteral("Error reading parameter:"), reply.data);
     }
     notify(ParameterReplyHandledMessage);
 }
 
-void TDevParameterClass::writeReply(uint8_t transferStatus, uint8_t service, uint32_t length,
-                                    const uint8_t* data)
+void TDevParameterClass::writeReply(const ChannelReply& reply)
 {
+    const uint8_t transferStatus = reply.transferStatus;
+    const uint8_t service = reply.service;
     if (transferStatus != CORVIX_TRANSFER_SUCCESS) {
         // Red in both cases: a gray value would stay locked against every further request.
         stateColour_ = StateColour::Red;
@@ -113,13 +112,12 @@ void TDevParameterClass::writeReply(uint8_t transferStatus, uint8_t service, uin
         requestResult_ = RequestResult::Done;
         markDevice(true);
     } else {
-        askAboutErrorReply(QStringLiteral("Error during write of parameter:"), length, data);
+        askAboutErrorReply(QStringLiteral("Error during write of parameter:"), reply.data);
     }
     notify(ParameterReplyHandledMessage);
 }
 
-void TDevParameterClass::askAboutErrorReply(const QString& text, uint32_t length,
-                                            const uint8_t* data)
+void TDevParameterClass::askAboutErrorReply(const QString& text, const QByteArray& data)
 {
     if (suppressErrorDialog_) {
         requestResult_ = RequestResult::Done;
@@ -130,7 +128,7 @@ void TDevParameterClass::askAboutErrorReply(const QString& text, uint32_t length
     suppressErrorDialog_ = true;
     const PromptButton answer = UserPrompt::current().retryIgnoreAllCancel(
         text + u' ' + QString::number(number_) + QStringLiteral("\r\n") +
-        GeneralStatusText(length, data));
+        GeneralStatusText(data));
     suppressErrorDialog_ = false;
     switch (answer) {
         case PromptButton::Retry:

@@ -2,17 +2,12 @@
 
 #include "base/StatusText.h"
 #include "base/UserPrompt.h"
-#include "network/DeviceNetWork.h"
 
 namespace corvix {
 
-TDeviceNetDevice::TDeviceNetDevice(TDeviceNetWork* owner, int macId)
+TDeviceNetDevice::TDeviceNetDevice(TDeviceOwner* owner, int macId)
     : MacId(macId),
-      Owner(owner),
-      macIdReplyThunk_([this](uint32_t, uint8_t transferStatus, uint8_t service, uint32_t length,
-                              const uint8_t* data) {
-          macIdReply(transferStatus, service, length, data);
-      })
+      Owner(owner)
 {
 }
 
@@ -23,7 +18,7 @@ TDeviceNetDevice::~TDeviceNetDevice()
     ScannerConfig.reset();
 }
 
-std::unique_ptr<TDeviceNetDevice> TDeviceNetDevice::CreateFromEds(TDeviceNetWork* owner,
+std::unique_ptr<TDeviceNetDevice> TDeviceNetDevice::CreateFromEds(TDeviceOwner* owner,
                                                                   const QString& edsFileName,
                                                                   const QByteArray& edsText,
                                                                   int macId)
@@ -37,7 +32,7 @@ std::unique_ptr<TDeviceNetDevice> TDeviceNetDevice::CreateFromEds(TDeviceNetWork
     return device;
 }
 
-std::unique_ptr<TDeviceNetDevice> TDeviceNetDevice::CreateWithoutEds(TDeviceNetWork* owner,
+std::unique_ptr<TDeviceNetDevice> TDeviceNetDevice::CreateWithoutEds(TDeviceOwner* owner,
                                                                      int macId, int vendorCode,
                                                                      int productType,
                                                                      int productCode,
@@ -112,24 +107,21 @@ void TDeviceNetDevice::ChangeMacId(QObject* notifyWindow, int newMacId)
     }
     // The address travels in one byte and must stay unique in the document: another value
     // would be cut on the wire or put two devices at one address.
-    if (newMacId < 0 || newMacId >= TDeviceNetWork::MaxDevices ||
+    if (newMacId < 0 || newMacId >= TDeviceOwner::MaxDevices ||
         (newMacId != MacId && Owner->DeviceAt(newMacId))) {
         return;
     }
-    const CorvixNetWorkRequestFn request = Owner->NetWorkRequestEntry();
-    if (!request) {
-        return;
-    }
     PendingMacId = newMacId;
-    const uint8_t data = uint8_t(newMacId);
-    request(Owner->DriverHandle, 1, uint8_t(MacId), "20 03 24 01 30 01",
-            CORVIX_SERVICE_SET_ATTRIBUTE_SINGLE, 1, &data, macIdReplyThunk_.address());
+    const char data = char(newMacId);
+    macIdRequest_ = Owner->Channel().Send(
+        {1, MacId, "20 03 24 01 30 01", CORVIX_SERVICE_SET_ATTRIBUTE_SINGLE, QByteArray(1, data)},
+        [this](const ChannelReply& reply) { macIdReply(reply); });
 }
 
-void TDeviceNetDevice::macIdReply(uint8_t transferStatus, uint8_t service, uint32_t length,
-                                  const uint8_t* data)
+void TDeviceNetDevice::macIdReply(const ChannelReply& reply)
 {
-    if (transferStatus != CORVIX_TRANSFER_SUCCESS) {
+    const uint8_t service = reply.service;
+    if (reply.transferStatus != CORVIX_TRANSFER_SUCCESS) {
         UserPrompt::current().message(
             QStringLiteral("The requested module was not available on the network"),
             PromptIcon::Error);
@@ -140,7 +132,7 @@ void TDeviceNetDevice::macIdReply(uint8_t transferStatus, uint8_t service, uint3
         }
     } else {
         UserPrompt::current().message(QStringLiteral("Error setting new MAC-ID :  ") +
-                                          (length > 0 && data ? StatusText(data[0]) : QString()),
+                                          (reply.data.isEmpty() ? QString() : StatusText(uint8_t(reply.data[0]))),
                                       PromptIcon::Error);
     }
 }

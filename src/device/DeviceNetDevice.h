@@ -7,9 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "base/CallbackThunk.h"
 #include "device/AbstractFieldbusDevice.h"
 #include "device/DevParameterClass.h"
+#include "device/DeviceOwner.h"
+#include "link/RequestChannel.h"
 #include "scanner/DevScannerCfg.h"
 
 #include <CorvixDriverContract.h>
@@ -19,7 +20,6 @@ class QObject;
 namespace corvix {
 
 class EdsKeyIndex;
-class TDeviceNetWork;
 
 // A named list of parameters of one device; the group does not own them.
 struct TParameterGroup {
@@ -39,11 +39,11 @@ public:
     // collected in DefinitionErrors; "Invalid Quick connect support value", a conversion error
     // in the identity, I/O information or groups, and a scanner configuration that cannot be
     // read raise CorvixError.
-    static std::unique_ptr<TDeviceNetDevice> CreateFromEds(TDeviceNetWork* owner,
+    static std::unique_ptr<TDeviceNetDevice> CreateFromEds(TDeviceOwner* owner,
                                                            const QString& edsFileName,
                                                            const QByteArray& edsText, int macId);
     // A device that no EDS file describes: identity only, no parameters, no scanner.
-    static std::unique_ptr<TDeviceNetDevice> CreateWithoutEds(TDeviceNetWork* owner, int macId,
+    static std::unique_ptr<TDeviceNetDevice> CreateWithoutEds(TDeviceOwner* owner, int macId,
                                                               int vendorCode, int productType,
                                                               int productCode, int majorRevision);
 
@@ -110,16 +110,16 @@ public:
     bool WithoutEds = false;
     bool NotResponding = false;
     QStringList DefinitionErrors;
-    TDeviceNetWork* Owner = nullptr;  // not owned
+    TDeviceOwner* Owner = nullptr;  // not owned
 
     // The window that asked for the last MAC ID change, and the address asked for.
     QObject* MacNotifyWindow = nullptr;
     int PendingMacId = 0;
 
 private:
-    TDeviceNetDevice(TDeviceNetWork* owner, int macId);
+    TDeviceNetDevice(TDeviceOwner* owner, int macId);
 
-    void macIdReply(uint8_t transferStatus, uint8_t service, uint32_t length, const uint8_t* data);
+    void macIdReply(const ChannelReply& reply);
     void readEds(const QByteArray& edsText);
     void readIdentity(const EdsKeyIndex& index);
     void readQuickConnect(const EdsKeyIndex& index);
@@ -130,7 +130,7 @@ private:
 
     bool hasParameterList_ = false;
     std::vector<std::unique_ptr<TDevParameterClass>> parameters_;
-    CallbackThunk<CorvixReplyCallback> macIdReplyThunk_;
+    RequestHandle macIdRequest_;
 };
 
 }  // namespace corvix

@@ -1,14 +1,9 @@
 #include "device/ParameterGroupTransfer.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
-
 #include "base/UserPrompt.h"
 #include "base/WindowMessage.h"
 #include "device/DevParameterClass.h"
 #include "device/DeviceNetDevice.h"
-#include "network/DeviceNetWork.h"
 
 namespace corvix {
 
@@ -19,27 +14,20 @@ constexpr char SavePath[] = "20 0F 24 00 30 00";
 // Bit of the parameter class descriptor that says values must be saved after they were set.
 constexpr int64_t SaveNeededBit = 0x04;
 
-// The answer to Save is not looked at. A plain function rather than a closure bound to the
-// transfer: the driver may answer after the page and its transfer are gone.
-void CORVIX_STDCALL IgnoreSaveReply(uint32_t, uint8_t, uint8_t, uint32_t, const uint8_t*) {}
-
 const QString NotAvailableText =
     QStringLiteral("The requested module was not available on the network");
 
 }  // namespace
 
-TParameterGroupTransfer::TParameterGroupTransfer(TDeviceNetDevice* device, TDeviceNetWork* network,
-                                                 QObject* parent)
-    : QObject(parent),
+TParameterGroupTransfer::TParameterGroupTransfer(TDeviceNetDevice* device, RequestChannel* channel,
+                                                 StepClock& clock, QObject* parent)
+    : StepMachine(clock, parent),
       device_(device),
-      network_(network)
+      channel_(channel)
 {
 }
 
-TParameterGroupTransfer::~TParameterGroupTransfer()
-{
-    stop_ = true;
-}
+TParameterGroupTransfer::~TParameterGroupTransfer() = default;
 
 void TParameterGroupTransfer::UploadAll(int groupIndex)
 {
@@ -54,7 +42,7 @@ void TParameterGroupTransfer::DownloadAll(int groupIndex)
 void TParameterGroupTransfer::UploadOne(TDevParameterClass* parameter)
 {
     stop_ = false;
-    parameter->ReadFromDevice(this, network_);
+    parameter->ReadFromDevice(this, channel_);
 }
 
 void TParameterGroupTransfer::DownloadOne(TDevParameterClass* parameter)
@@ -63,37 +51,48 @@ void TParameterGroupTransfer::DownloadOne(TDevParameterClass* parameter)
         return;
     }
     stop_ = false;
-    parameter->WriteToDevice(this, network_);
+    parameter->WriteToDevice(this, channel_);
     SaveParameterClass();
 }
 
 bool TParameterGroupTransfer::SaveParameterClass()
 {
-    if (!(device_->ParamClassDescriptor & SaveNeededBit) || !network_) {
+    if (!(device_->ParamClassDescriptor & SaveNeededBit) || !channel_) {
         return false;
     }
-    const CorvixNetWorkRequestFn request = network_->NetWorkRequestEntry();
-    if (!request) {
-        return false;
-    }
-    request(network_->DriverHandle, 1, uint8_t(device_->MacId), SavePath, CORVIX_SERVICE_SAVE, 0,
-            nullptr, &IgnoreSaveReply);
-    return true;
+    // The answer is not looked at: the handle goes at once, so a late answer reaches nobody.
+    const RequestHandle sent = channel_->Send(
+        {1, device_->MacId, SavePath, CORVIX_SERVICE_SAVE, {}}, [](const ChannelReply&) {});
+    return sent.Pending();
 }
 
-void TParameterGroupTransfer::Stop()
+void TParameterGroupTransfer::StopRequested()
 {
     stop_ = true;
-    wakeUp();
+    if (Running() && wait_ != Wait::Nothing) {
+        endRun();
+    }
+}
+
+void TParameterGroupTransfer::Abandon()
+{
+    stop_ = true;
+    wait_ = Wait::Nothing;
+    Finish(false);
 }
 
 void TParameterGroupTransfer::run(Direction direction, int groupIndex)
 {
-    if (running_) {
+    if (Running()) {
         return;
     }
-    running_ = true;
+    Start();
     stop_ = false;
+    direction_ = direction;
+    group_ = groupIndex;
+    index_ = 0;
+    ignoreAll_ = false;
+    wait_ = Wait::Nothing;
     const int count = device_->ParameterCount(groupIndex);
     total_ = 0;
     for (int i = 0; i < count; ++i) {
@@ -104,107 +103,133 @@ void TParameterGroupTransfer::run(Direction direction, int groupIndex)
     position_ = 0;
     Q_EMIT started(total_);
     advance();
-
-    bool ignoreAll = false;
-    int i = 0;
-    while (i < count && mayGoOn()) {
-        TDevParameterClass* parameter = device_->ParameterAt(groupIndex, i);
-        if (direction == Direction::Download && parameter->IsReadOnly()) {
-            ++i;
-            continue;
-        }
-        if (!transferOne(direction, parameter, ignoreAll)) {
-            stop_ = true;
-            break;
-        }
-        // A node that did not answer ends the run even when errors are ignored: every further
-        // request would only wait for its own time-out.
-        const RequestResult result = parameter->GetRequestResult();
-        if (result == RequestResult::Stop) {
-            stop_ = true;
-        } else if (!ignoreAll && result == RequestResult::Retry) {
-            continue;
-        } else if (!ignoreAll && result == RequestResult::IgnoreAll) {
-            ignoreAll = true;
-        }
-        ++i;
-    }
-    const bool completed = i >= count && !stop_ && network_ && network_->IsOnline();
-    if (completed && direction == Direction::Download) {
-        SaveParameterClass();
-    }
-    running_ = false;
-    Q_EMIT finished(completed);
+    nextStep();
 }
 
-bool TParameterGroupTransfer::transferOne(Direction direction, TDevParameterClass* parameter,
-                                          bool ignoreAll)
+TDevParameterClass* TParameterGroupTransfer::current() const
 {
-    if (ignoreAll) {
-        parameter->SetSuppressErrorDialog(true);
+    return device_->ParameterAt(group_, index_);
+}
+
+void TParameterGroupTransfer::nextStep()
+{
+    const int count = device_->ParameterCount(group_);
+    while (index_ < count && mayGoOn()) {
+        TDevParameterClass* parameter = current();
+        if (direction_ == Direction::Download && parameter->IsReadOnly()) {
+            ++index_;
+            continue;
+        }
+        if (ignoreAll_) {
+            parameter->SetSuppressErrorDialog(true);
+        }
+        // A request of this parameter left under way (a single transfer, a run stopped before
+        // its reply) is answered first: nothing would be sent for the parameter until then.
+        if (parameter->RequestUnderWay()) {
+            wait_ = Wait::ParameterFree;
+            Await(ReplyTimeLimitMs);
+            return;
+        }
+        send(parameter);
+        return;
     }
-    // A request of this parameter left under way (a single transfer, a run stopped before its
-    // reply) is answered first: nothing would be sent for the parameter until then.
-    if (!waitUntil([parameter] { return !parameter->RequestUnderWay(); })) {
-        return false;
-    }
+    endRun();
+}
+
+void TParameterGroupTransfer::send(TDevParameterClass* parameter)
+{
     awaitedNumber_ = parameter->Number();
     awaitedReplied_ = false;
-    if (direction == Direction::Upload) {
-        parameter->ReadFromDevice(this, network_);
+    wait_ = Wait::Reply;
+    Await(ReplyTimeLimitMs);
+    if (direction_ == Direction::Upload) {
+        parameter->ReadFromDevice(this, channel_);
     } else {
-        parameter->WriteToDevice(this, network_);
+        parameter->WriteToDevice(this, channel_);
     }
-    const int number = parameter->Number();
+}
+
+void TParameterGroupTransfer::checkWait()
+{
+    if (!Running() || wait_ == Wait::Nothing) {
+        return;
+    }
+    if (!mayGoOn()) {
+        stop_ = true;
+        endRun();
+        return;
+    }
+    TDevParameterClass* parameter = current();
+    if (wait_ == Wait::ParameterFree) {
+        if (!parameter->RequestUnderWay()) {
+            send(parameter);
+        }
+        return;
+    }
     // The parameter must have left its gray state too: the reply message of a request left
     // under way may still be queued and must not count as the answer to this one.
-    const bool replied = waitUntil([this, number, parameter] {
-        return awaitedReplied_ && awaitedNumber_ == number &&
-               parameter->GetStateColour() != StateColour::Gray;
-    });
-    if (ignoreAll) {
+    if (awaitedReplied_ && awaitedNumber_ == parameter->Number() &&
+        parameter->GetStateColour() != StateColour::Gray) {
+        afterReply(parameter);
+    }
+}
+
+void TParameterGroupTransfer::afterReply(TDevParameterClass* parameter)
+{
+    wait_ = Wait::Nothing;
+    EndWait();
+    if (ignoreAll_) {
         parameter->SetSuppressErrorDialog(false);
     }
-    return replied;
-}
-
-bool TParameterGroupTransfer::waitUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (!mayGoOn()) {
-            return false;
-        }
-        if (clock.hasExpired(ReplyTimeLimitMs)) {
-            nodeNotAnswering();
-            return false;
-        }
-        pause();
+    // A node that did not answer ends the run even when errors are ignored: every further
+    // request would only wait for its own time-out.
+    const RequestResult result = parameter->GetRequestResult();
+    if (result == RequestResult::Stop) {
+        stop_ = true;
+    } else if (!ignoreAll_ && result == RequestResult::Retry) {
+        nextStep();
+        return;
+    } else if (!ignoreAll_ && result == RequestResult::IgnoreAll) {
+        ignoreAll_ = true;
     }
-    return true;
+    ++index_;
+    nextStep();
 }
 
-void TParameterGroupTransfer::pause()
+void TParameterGroupTransfer::endRun()
 {
-    QEventLoop loop;
-    QTimer::singleShot(PollMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    QEventLoop* const outer = pause_;
-    pause_ = &loop;
-    loop.exec();
-    pause_ = outer;
-}
-
-void TParameterGroupTransfer::wakeUp()
-{
-    if (pause_) {
-        pause_->quit();
+    if (!Running()) {
+        return;
     }
+    if (wait_ != Wait::Nothing) {
+        stop_ = true;
+        if (ignoreAll_ && index_ < device_->ParameterCount(group_)) {
+            current()->SetSuppressErrorDialog(false);
+        }
+    }
+    wait_ = Wait::Nothing;
+    const bool completed = index_ >= device_->ParameterCount(group_) && !stop_ && channel_ &&
+                           channel_->IsOpen();
+    if (completed && direction_ == Direction::Download) {
+        SaveParameterClass();
+    }
+    Finish(completed);
+}
+
+void TParameterGroupTransfer::Ticked()
+{
+    checkWait();
+}
+
+void TParameterGroupTransfer::TimedOut()
+{
+    nodeNotAnswering();
+    endRun();
 }
 
 bool TParameterGroupTransfer::mayGoOn() const
 {
-    return !stop_ && network_ && network_->IsOnline();
+    return !stop_ && channel_ && channel_->IsOpen();
 }
 
 void TParameterGroupTransfer::advance()
@@ -220,9 +245,8 @@ void TParameterGroupTransfer::advance()
 
 void TParameterGroupTransfer::replyArrived(int parameterNumber)
 {
-    wakeUp();
     Q_EMIT replyHandled(parameterNumber);
-    if (running_ && parameterNumber == awaitedNumber_) {
+    if (Running() && parameterNumber == awaitedNumber_) {
         awaitedReplied_ = true;
         const TDevParameterClass* parameter = nullptr;
         for (const auto& candidate : device_->Parameters()) {
@@ -237,6 +261,7 @@ void TParameterGroupTransfer::replyArrived(int parameterNumber)
     if (device_->NotResponding && !stop_) {
         UserPrompt::current().message(NotAvailableText, PromptIcon::Error);
     }
+    checkWait();
 }
 
 void TParameterGroupTransfer::nodeNotAnswering()

@@ -1,24 +1,20 @@
 #pragma once
 
-#include <CorvixDriverContract.h>
+#include "link/RequestChannel.h"
+#include "link/StepMachine.h"
 
-#include <QObject>
 #include <QPointer>
 #include <QString>
-#include <functional>
-
-class QEventLoop;
 
 namespace corvix {
 
 class TDevParameterClass;
 class TDeviceNetDevice;
-class TDeviceNetWork;
 
 // Reads or writes every parameter of one group of a device, one request at a time, for the
-// parameter page's "upload all" and "download all". The page drives it and shows what it
-// reports; everything runs on the window thread, waiting for each reply while processing events
-// so that replies, progress and the user's Cancel (Stop) are handled during the run.
+// parameter page's "upload all" and "download all". A step machine: UploadAll and DownloadAll
+// start a run and return; each reply, clock tick or Stop moves it on, and finished() tells
+// the end. The page shows what it reports.
 //
 // The object is the notify window of the parameters it sends, so it receives their 0x1492
 // (request sent) and 0x1491 (reply handled) messages and passes them on as signals.
@@ -27,17 +23,18 @@ class TDeviceNetWork;
 // hidden or closed, a Cancel answer to a parameter's error question), when the network goes
 // offline, or when the node stops answering. Every wait has a time limit, since a driver may
 // drop a request without ever calling back.
-class TParameterGroupTransfer : public QObject {
+class TParameterGroupTransfer : public StepMachine {
     Q_OBJECT
 public:
-    TParameterGroupTransfer(TDeviceNetDevice* device, TDeviceNetWork* network,
+    TParameterGroupTransfer(TDeviceNetDevice* device, RequestChannel* channel,
+                            StepClock& clock = SystemStepClock::Instance(),
                             QObject* parent = nullptr);
     ~TParameterGroupTransfer() override;
 
-    // Read all parameters of the group from the device. Returns when the run has ended.
+    // Starts reading all parameters of the group from the device.
     void UploadAll(int groupIndex);
-    // Write all writable parameters of the group; a run that reaches its end sends the save
-    // request when the device's parameter class asks for one.
+    // Starts writing all writable parameters of the group; a run that reaches its end sends the
+    // save request when the device's parameter class asks for one.
     void DownloadAll(int groupIndex);
     // One parameter read or written; a write is followed by the save request as above.
     void UploadOne(TDevParameterClass* parameter);
@@ -46,16 +43,13 @@ public:
     // class descriptor asks for it; the reply is ignored. Returns whether it was sent.
     bool SaveParameterClass();
 
-    // Ends the current run after the request under way; its late reply is still shown.
-    void Stop();
-    bool Running() const { return running_; }
+    // Stop() ends the current run after the request under way; its late reply is still shown.
     bool Stopped() const { return stop_; }
+    // Ends the run at once without touching the device again: the device is gone.
+    void Abandon();
 
     // How long one reply is waited for before the node counts as not answering.
     static inline int ReplyTimeLimitMs = 10000;
-    // How often a wait looks at its conditions again; a reply of ours or Stop ends the wait at
-    // once, so the next request goes out as soon as the line allows.
-    static inline int PollMs = 10;
 
 Q_SIGNALS:
     // The run started with total requests to make.
@@ -65,37 +59,43 @@ Q_SIGNALS:
     void progressChanged(const QString& text, int position, int total);
     void requestSent(int parameterNumber);
     void replyHandled(int parameterNumber);
-    // The run has ended, whether it ran through or was stopped.
-    void finished(bool completed);
 
 protected:
     bool event(QEvent* event) override;
+    void TimedOut() override;
+    void StopRequested() override;
+    void Ticked() override;
 
 private:
     enum class Direction { Upload, Download };
+    // What the run waits for: a parameter's earlier request to end, or the reply to ours.
+    enum class Wait { Nothing, ParameterFree, Reply };
+
     void run(Direction direction, int groupIndex);
-    bool transferOne(Direction direction, TDevParameterClass* parameter, bool ignoreAll);
-    // Processes events until done; false when the run must end first (stopped, offline) or the
-    // reply time limit passed, which counts as the node not answering.
-    bool waitUntil(const std::function<bool()>& done);
-    // Handles events for PollMs, or until wakeUp().
-    void pause();
-    void wakeUp();
+    // Sends the next request, or ends the run when none is left or it may not go on.
+    void nextStep();
+    void send(TDevParameterClass* parameter);
+    void afterReply(TDevParameterClass* parameter);
+    void checkWait();
+    void endRun();
+    TDevParameterClass* current() const;
     bool mayGoOn() const;
     void advance();
     void replyArrived(int parameterNumber);
     void nodeNotAnswering();
 
     TDeviceNetDevice* device_;
-    QPointer<TDeviceNetWork> network_;
-    bool running_ = false;
+    QPointer<RequestChannel> channel_;
+    Direction direction_ = Direction::Upload;
+    Wait wait_ = Wait::Nothing;
+    int group_ = 0;
+    int index_ = 0;
+    bool ignoreAll_ = false;
     bool stop_ = false;
-    bool retry_ = false;
     int total_ = 0;
     int position_ = 0;
     int awaitedNumber_ = 0;
     bool awaitedReplied_ = false;
-    QEventLoop* pause_ = nullptr;
 };
 
 }  // namespace corvix

@@ -14,7 +14,6 @@
 #include "library/LibraryIndex.h"
 #include "library/LibraryTreeModel.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -93,7 +92,6 @@ void TDeviceNetLib::RebuildLibrary()
     QByteArrayList lines;
     lines.reserve(files.size());
     for (const QString& file : files) {
-        QCoreApplication::processEvents();
         const QString relative = library.relativeFilePath(file);
         const QByteArray text = readFile(file).value_or(QByteArray());
         try {
@@ -237,7 +235,7 @@ QByteArray TDeviceNetLib::ReadInstalledEds(const QString& relativePath) const
 }
 
 std::unique_ptr<TDeviceNetDevice> TDeviceNetLib::CreateDeviceFromEdsFile(
-    TDeviceNetWork* owner, int macId, const QString& relativePath) const
+    TDeviceOwner* owner, int macId, const QString& relativePath) const
 {
     return TDeviceNetDevice::CreateFromEds(owner, relativePath, ReadInstalledEds(relativePath),
                                            macId);

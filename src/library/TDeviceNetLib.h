@@ -13,7 +13,7 @@ namespace corvix {
 class EdsWizardLog;
 class LibraryTreeModel;
 class TDeviceNetDevice;
-class TDeviceNetWork;
+class TDeviceOwner;
 
 // Whether stem ("eds\\90_12_3_1.") names a file inside the library's "eds" folder, with no
 // "." or ".." step that could lead out of it.
@@ -59,7 +59,7 @@ public:
     QByteArray ReadInstalledEds(const QString& relativePath) const;
 
     // A new device built from an installed EDS file, as a network places or loads it.
-    std::unique_ptr<TDeviceNetDevice> CreateDeviceFromEdsFile(TDeviceNetWork* owner, int macId,
+    std::unique_ptr<TDeviceNetDevice> CreateDeviceFromEdsFile(TDeviceOwner* owner, int macId,
                                                               const QString& relativePath) const;
 
 private:

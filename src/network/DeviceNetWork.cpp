@@ -6,7 +6,6 @@
 #include "library/TDeviceNetLib.h"
 #include "network/DeviceSectionHeader.h"
 
-#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -36,15 +35,16 @@ bool IsFileSafeName(const QString& name)
 TDeviceNetWork::TDeviceNetWork(const QString& libraryFolder, QObject* parent)
     : QObject(parent),
       library_(std::make_unique<TDeviceNetLib>(this, nullptr, libraryFolder)),
-      statusCallback_([this](uint32_t code) { PostNetworkStatus(this, code); }),
-      whoCallback_([this](int32_t length, const uint8_t* data) { HandleWhoAnswer(length, data); })
+      session_(this, [this](int32_t length, const uint8_t* data) { HandleWhoAnswer(length, data); }),
+      channel_(session_)
 {
 }
 
 TDeviceNetWork::~TDeviceNetWork()
 {
-    // No pause and no status message: nobody is left to show them.
-    closeDriver();
+    // No pause and no status message: nobody is left to show them. The session ends before
+    // the channel's reply ports go, so no driver can call into a freed port.
+    session_.Close();
 }
 
 TDeviceNetDevice* TDeviceNetWork::DeviceAt(int macId) const
@@ -267,13 +267,7 @@ void TDeviceNetWork::MarkModified()
 
 void TDeviceNetWork::ShowProgress(const QString& text, int maximum, int position)
 {
-    if (QCoreApplication::instance()) {
-        QCoreApplication::processEvents();
-    }
     Q_EMIT progressChanged(text, maximum, position);
-    if (QCoreApplication::instance()) {
-        QCoreApplication::processEvents();
-    }
 }
 
 void TDeviceNetWork::SetProgress(const QString& text, int maximum, int position)

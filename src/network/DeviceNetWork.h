@@ -1,8 +1,9 @@
 #pragma once
 
-#include "base/CallbackThunk.h"
-#include "base/SharedLibrary.h"
+#include "device/DeviceOwner.h"
 #include "link/DriverList.h"
+#include "link/DriverRequestChannel.h"
+#include "link/DriverSession.h"
 
 #include <CorvixDriverContract.h>
 
@@ -23,19 +24,14 @@ class TDeviceNetLib;
 // ("$Device End" ends the section early), so either would corrupt the file.
 bool IsFileSafeName(const QString& name);
 
-// The driver status message: the status callback posts it to the network, from any thread.
-constexpr int NetworkStatusMessage = 0xFDB;
-void PostNetworkStatus(QObject* network, uint32_t status);
-
 // One DeviceNet network document: up to 64 devices, each at its own MAC ID and kept sorted by
 // it, the driver settings the network file keeps, and the saved state. Windows show it and
 // drive it; it tells them about changes through its signals and asks the user only through
 // UserPrompt::current().
-class TDeviceNetWork : public QObject {
+class TDeviceNetWork : public QObject, public TDeviceOwner {
     Q_OBJECT
 
 public:
-    static constexpr int MaxDevices = 64;
 
     // Devices find their EDS file by key in the EDS library at libraryFolder (the program's
     // library when empty), which the network opens and owns.
@@ -43,7 +39,7 @@ public:
     ~TDeviceNetWork() override;
 
     const std::vector<std::unique_ptr<TDeviceNetDevice>>& Devices() const { return devices_; }
-    TDeviceNetDevice* DeviceAt(int macId) const;
+    TDeviceNetDevice* DeviceAt(int macId) const override;
     // The MAC IDs no device holds, ascending: what the MAC ID choice offers.
     QList<int> FreeMacIds() const;
 
@@ -73,11 +69,10 @@ public:
     bool CopyDeviceData(TDeviceNetDevice& source, TDeviceNetDevice& target);
     // Moves a device to a free MAC ID while offline.
     bool ChangeMacId(int macId, int newMacId);
-    // A device took a new MAC ID from the network: the list is kept in address order.
-    void DeviceMoved();
+    void DeviceMoved() override;
     // A device's name or data changed outside the network's own operations (a device file was
     // loaded into it): the document is modified and the views show the device anew.
-    void DeviceEdited() { edited(); }
+    void DeviceEdited() override { edited(); }
     // MAC ID of the last scanner (in list order, not at macId itself) whose scan list holds
     // macId without shared inputs; -1 when there is none.
     int OwningScanner(int macId) const;
@@ -87,13 +82,14 @@ public:
 
     // Saved: no edit of the network since create, load or save, and every device saved.
     bool IsSaved() const;
-    void MarkModified();
+    void MarkModified() override;
     TDeviceNetLib& Library() const { return *library_; }
 
     // ---- Driver binding -------------------------------------------------------------------
     // Runs the driver choice (choose gets the drivers found in DriverFolder and answers the
-    // entry's index + 1, or below 1 for Cancel), waits while the network is still online, then
-    // binds the chosen library and lets it set up and go online.
+    // entry's index + 1, or below 1 for Cancel), then binds the chosen library and lets it set
+    // up and go online. While the network is still online the choice waits (without blocking
+    // anything) until it goes offline, for OfflineWaitLimitMs at most.
     void ConfigureDriver(const std::function<int(const QList<DriverListEntry>&)>& choose);
     // Goes online again with DriverFile and DriverConfig; the driver choice when the file is
     // gone.
@@ -102,23 +98,20 @@ public:
     void ReleaseDriver();
     // Asks the driver for every node; only while online and not already browsing.
     void BrowseNetwork();
-    bool IsOnline() const
-    {
-        return NetworkStatus == CORVIX_NET_ONLINE || NetworkStatus == CORVIX_NET_NO_POWER;
-    }
+    bool IsOnline() const override { return session_.IsOnline(); }
+    uint32_t NetworkStatus() const { return session_.Status; }
     // The loaded driver library, or nullptr when there is none.
-    const SharedLibrary* DriverModule() const { return driverModule_.get(); }
-    // The driver's NetWorkRequest export; shows "DLL not found..." or "Function does not
-    // exists in driver software" and returns nullptr when it cannot be had.
-    CorvixNetWorkRequestFn NetWorkRequestEntry() const;
+    const SharedLibrary* DriverModule() const { return session_.Module(); }
+    CorvixDriverHandle DriverHandle() const { return session_.Handle(); }
+    DriverSession& Session() { return session_; }
+    // Every request to the network's nodes goes through here.
+    RequestChannel& Channel() override { return channel_; }
 
     // The status handler (message 0xFDB) and the browse-answer handler; public so that the
     // status a driver reports can be fed in the way the status callback does.
     void HandleNetworkStatus(uint32_t status);
     void HandleWhoAnswer(int32_t length, const uint8_t* data);
 
-    CorvixDriverHandle DriverHandle = 0;
-    uint32_t NetworkStatus = 0;
     bool Browsing = false;
     int WhoAnswers = 0;
     bool ReleasingDriver = false;
@@ -128,8 +121,7 @@ public:
     // How long the driver choice waits for the network to go offline before it gives up.
     int OfflineWaitLimitMs = 120000;
 
-    // Progress of long operations: the bar shows while position is at least 1. ShowProgress
-    // lets pending events run before and after, so the window repaints.
+    // Progress of long operations: the bar shows while position is at least 1.
     void ShowProgress(const QString& text, int maximum, int position);
     void SetProgress(const QString& text, int maximum, int position);
 
@@ -177,13 +169,15 @@ private:
                              int majorRevision) const;
 
     void bindDriver(bool registerSettings);
-    void closeDriver();
+    void bindChosenDriver(const QString& driverFile);
     void countWhoAnswer();
 
     std::unique_ptr<TDeviceNetLib> library_;
-    std::unique_ptr<SharedLibrary> driverModule_;
-    CallbackThunk<CorvixStatusCallback> statusCallback_;
-    CallbackThunk<CorvixBrowseCallback> whoCallback_;
+    DriverSession session_;
+    DriverRequestChannel channel_;
+    // A driver chosen while the network was still online, bound once it is offline.
+    QString chosenDriver_;
+    QMetaObject::Connection offlineWait_;
     std::vector<std::unique_ptr<TDeviceNetDevice>> devices_;
 };
 

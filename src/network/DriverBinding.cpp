@@ -1,19 +1,18 @@
-// The network's binding to its driver library: choosing and loading the library, going online
-// and offline, the driver's status reports and the browse for nodes.
+// What the network document does with its driver session: choosing the library, going online
+// and offline, reacting to the driver's status reports and to the browse for nodes.
 #include "network/DeviceNetWork.h"
 
 #include "base/CorvixError.h"
 #include "base/Delay.h"
 #include "base/UserPrompt.h"
 #include "base/WindowMessage.h"
-#include "base/Windows1252.h"
 #include "device/DeviceNetDevice.h"
-#include "link/DriverSettingsFunctions.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
+
+#include <utility>
 
 namespace corvix {
 
@@ -67,11 +66,6 @@ bool IsListedStatus(uint32_t status)
 
 }  // namespace
 
-void PostNetworkStatus(QObject* network, uint32_t status)
-{
-    PostWindowMessage(network, NetworkStatusMessage, 0, qintptr(status));
-}
-
 bool TDeviceNetWork::event(QEvent* event)
 {
     if (const WindowMessage* message = AsWindowMessage(event)) {
@@ -88,26 +82,35 @@ void TDeviceNetWork::ConfigureDriver(
 {
     const QList<DriverListEntry> drivers = ListDrivers(DriverFolder);
     const int result = choose(drivers);
-    if (result < 1) {
+    if (result < 1 || result > drivers.size()) {
+        return;  // Cancel, or an answer outside the list: nothing is chosen
+    }
+    const QString chosen = drivers[result - 1].file;
+    if (!IsOnline()) {
+        bindChosenDriver(chosen);
         return;
     }
-    // The user has to go offline first; events keep running meanwhile. The network may be
-    // destroyed during the wait: then nothing of it may be touched any more.
-    QPointer<TDeviceNetWork> alive(this);
-    QDeadlineTimer limit(OfflineWaitLimitMs);
-    while (alive && IsOnline()) {
-        if (limit.hasExpired()) {
-            return;
+    // The user has to go offline first. Nothing waits here: the choice is kept and bound when
+    // the network goes offline, unless the limit passes first or another choice replaces it.
+    chosenDriver_ = chosen;
+    disconnect(offlineWait_);
+    offlineWait_ = connect(this, &TDeviceNetWork::connectionStateChanged, this, [this] {
+        if (!IsOnline() && !chosenDriver_.isEmpty()) {
+            disconnect(offlineWait_);
+            bindChosenDriver(std::exchange(chosenDriver_, QString()));
         }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    if (!alive) {
-        return;
-    }
-    if (result > drivers.size()) {
-        return;  // an answer outside the list chooses nothing
-    }
-    DriverFile = drivers[result - 1].file;
+    });
+    QTimer::singleShot(OfflineWaitLimitMs, this, [this, chosen] {
+        if (chosenDriver_ == chosen) {
+            disconnect(offlineWait_);
+            chosenDriver_.clear();
+        }
+    });
+}
+
+void TDeviceNetWork::bindChosenDriver(const QString& driverFile)
+{
+    DriverFile = driverFile;
     DriverConfig.clear();
     ReleaseDriver();
     bindDriver(true);
@@ -125,53 +128,7 @@ void TDeviceNetWork::GoOnline(const std::function<int(const QList<DriverListEntr
 
 void TDeviceNetWork::bindDriver(bool registerSettings)
 {
-    const QByteArray given = EncodeWindows1252(DriverConfig);
-    int32_t settingsLength = int32_t(given.size());
-    const char* settingsText = given.isEmpty() ? nullptr : given.constData();
-
-    auto module = std::make_unique<SharedLibrary>();
-    if (module->load(DriverFile)) {
-        driverModule_ = std::move(module);
-        if (registerSettings) {
-            if (const auto registerCallbacks =
-                    driverModule_->function<CorvixSetupRegisterCallbacksFn>(
-                        CORVIX_EXPORT_SETUP_REGISTER_CALLBACKS)) {
-                registerCallbacks(DriverReadInteger, DriverWriteInteger, DriverReadBool,
-                                  DriverWriteBool, DriverReadString, DriverWriteString);
-            }
-        }
-        if (const auto setUp = driverModule_->function<CorvixSetUpAndGoOnlineFn>(
-                CORVIX_EXPORT_SET_UP_AND_GO_ONLINE)) {
-            DriverHandle = setUp(this, statusCallback_.address(), &settingsLength, &settingsText);
-        } else {
-            ShowError(QStringLiteral("Function missing in driver software"));
-        }
-    } else {
-        ShowError(QStringLiteral("The driver was prevented from loaded due to errors"));
-    }
-    // The driver's text stays valid only until it is closed: copy it now. A negative length
-    // from a faulty driver counts as none.
-    DriverConfig = settingsText && settingsLength > 0
-                       ? DecodeWindows1252(QByteArray(settingsText, settingsLength))
-                       : QString();
-}
-
-void TDeviceNetWork::closeDriver()
-{
-    if (!driverModule_) {
-        return;
-    }
-    if (const auto close =
-            driverModule_->function<CorvixCloseDriverFn>(CORVIX_EXPORT_CLOSE_DRIVER)) {
-        close(DriverHandle);
-    }
-    DriverHandle = 0;
-    // A closed driver's library stays loaded. The network may go offline from inside one of
-    // the driver's own callbacks (an adapter unplugged while a question about a reply is open),
-    // with the driver's code still on the stack and its objects waiting for deferred deletion;
-    // unloading would leave both pointing into unmapped memory. Loading it again only counts up.
-    driverModule_->keepLoaded();
-    driverModule_.reset();
+    session_.Open(DriverFile, DriverConfig, registerSettings);
 }
 
 void TDeviceNetWork::ReleaseDriver()
@@ -180,8 +137,8 @@ void TDeviceNetWork::ReleaseDriver()
         return;
     }
     ReleasingDriver = true;
-    if (driverModule_) {
-        closeDriver();
+    if (session_.Module()) {
+        session_.Close();
         QPointer<TDeviceNetWork> alive(this);
         Delay(0, ReleasePauseMs);
         if (!alive) {
@@ -197,8 +154,8 @@ void TDeviceNetWork::HandleNetworkStatus(uint32_t status)
     // The questions below let events run; the network may be closed meanwhile.
     QPointer<TDeviceNetWork> alive(this);
     Browsing = false;
-    if (status != NetworkStatus) {
-        NetworkStatus = status;
+    if (status != session_.Status) {
+        session_.Status = status;
         if (IsListedStatus(status)) {
             Q_EMIT connectionStateChanged();
         }
@@ -249,33 +206,8 @@ void TDeviceNetWork::BrowseNetwork()
         return;
     }
     Browsing = true;
-    // The library the session runs in; loading it once more would only add a reference that
-    // no one gives back, and the library would then outlive going offline.
-    if (!driverModule_) {
-        ShowError(QStringLiteral("DLL not found..."));
-        return;
-    }
-    const auto who = driverModule_->function<CorvixNetWorkWhoFn>(CORVIX_EXPORT_NETWORK_WHO);
-    if (!who) {
-        ShowError(QStringLiteral("Function does not exists in driver software"));
-        return;
-    }
     WhoAnswers = 0;
-    who(DriverHandle, whoCallback_.address());
-}
-
-CorvixNetWorkRequestFn TDeviceNetWork::NetWorkRequestEntry() const
-{
-    if (!driverModule_) {
-        ShowError(QStringLiteral("DLL not found..."));
-        return nullptr;
-    }
-    const auto request =
-        driverModule_->function<CorvixNetWorkRequestFn>(CORVIX_EXPORT_NETWORK_REQUEST);
-    if (!request) {
-        ShowError(QStringLiteral("Function does not exists in driver software"));
-    }
-    return request;
+    session_.Who();
 }
 
 void TDeviceNetWork::HandleWhoAnswer(int32_t length, const uint8_t* data)

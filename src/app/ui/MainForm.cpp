@@ -263,7 +263,7 @@ TDeviceNetWorkWindow* Tcontform::addNetworkWindow(std::unique_ptr<TDeviceNetWork
     });
     connect(window, &TDeviceNetWorkWindow::stateChanged, this, &Tcontform::UpdateCommandStates);
     connect(model, &TDeviceNetWork::connectionStateChanged, window, [this, window, model] {
-        window->onConnectionStateChanged(model->IsOnline(), static_cast<int>(model->NetworkStatus));
+        window->onConnectionStateChanged(model->IsOnline(), static_cast<int>(model->NetworkStatus()));
         UpdateCommandStates();
     });
     connect(window, &TDeviceNetWorkWindow::configureDriverRequested, this,
@@ -454,7 +454,7 @@ void Tcontform::RunTool(const QString& caption)
     ToolTarget target;
     target.online = active->Network().IsOnline();
     target.selectedMacId = active->SelectedMacId();
-    target.driverHandle = active->Network().DriverHandle;
+    target.driverHandle = active->Network().DriverHandle();
     if (const SharedLibrary* driver = active->Network().DriverModule()) {
         target.driverModule = driver->nativeHandle();
     }

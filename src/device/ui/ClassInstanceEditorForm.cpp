@@ -48,7 +48,7 @@ QGroupBox* GroupAround(const QString& title, QWidget* edit, const char* name)
 
 TClassInstanceeditorForm::TClassInstanceeditorForm(TDeviceNetWork* network,
                                                    TDeviceNetDevice* device, QWidget* parent)
-    : QWidget(parent), network_(network), sender_(new TClassInstanceSender(network, device, this))
+    : QWidget(parent), network_(network), sender_(new TClassInstanceSender(&network->Channel(), device, this))
 {
     setWindowTitle(Caption());
     auto* layout = new QHBoxLayout(this);

@@ -235,21 +235,26 @@ void TDeviceNetDeviceGuiform::closeEvent(QCloseEvent* event)
             parameterPage_->SameAsNetWork();
         }
     }
-    event->accept();
-    deleteWhenIdle();
-}
-
-void TDeviceNetDeviceGuiform::deleteWhenIdle()
-{
-    // A group transfer waits for its replies inside its own call; the page must outlive it.
-    if (!parameterPage_ || parameterPage_->Idle()) {
-        deleteLater();
+    // A download the question started needs the window on the screen (hiding it ends a run):
+    // the window stays until the download has ended, then closes.
+    if (parameterPage_ && !parameterPage_->Idle() && !deviceGone_) {
+        event->ignore();
+        closeWhenIdle();
         return;
     }
-    parameterPage_->StopTransfer();
-    connect(parameterPage_, &TParameterForm::idleChanged, this, [this](bool idle) {
+    event->accept();
+    deleteLater();
+}
+
+void TDeviceNetDeviceGuiform::closeWhenIdle()
+{
+    if (closeWhenIdle_) {
+        return;
+    }
+    closeWhenIdle_ = connect(parameterPage_, &TParameterForm::idleChanged, this, [this](bool idle) {
         if (idle) {
-            deleteLater();
+            disconnect(closeWhenIdle_);
+            close();
         }
     });
 }
@@ -261,6 +266,9 @@ void TDeviceNetDeviceGuiform::followDeviceList()
                                      [this](const auto& device) { return device.get() == device_; });
     if (!present) {
         deviceGone_ = true;
+        if (parameterPage_) {
+            parameterPage_->AbandonTransfer();
+        }
         close();
         return;
     }

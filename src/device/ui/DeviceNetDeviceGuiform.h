@@ -58,7 +58,7 @@ private:
     FileDialogRequest dataFileRequest(FileDialogRequest::Mode mode, const QString& caption) const;
     // The device was deleted from its network or rebuilt: the window closes without asking.
     void followDeviceList();
-    void deleteWhenIdle();
+    void closeWhenIdle();
 
     TDeviceNetWork* network_;
     TDeviceNetDevice* device_;
@@ -72,6 +72,7 @@ private:
     QPushButton* closeButton_;
     bool deviceGone_ = false;
     bool closing_ = false;
+    QMetaObject::Connection closeWhenIdle_;
 };
 
 }  // namespace corvix

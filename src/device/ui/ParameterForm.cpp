@@ -36,7 +36,7 @@ TParameterForm::TParameterForm(TDeviceNetWork* network, TDeviceNetDevice* device
     : QWidget(parent),
       network_(network),
       device_(device),
-      transfer_(std::make_shared<TParameterGroupTransfer>(device, network)),
+      transfer_(std::make_unique<TParameterGroupTransfer>(device, &network->Channel())),
       model_(new TParameterTableModel(device, this))
 {
     setWindowTitle(Caption());

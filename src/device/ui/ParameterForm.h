@@ -22,13 +22,11 @@ class TParameterTableModel;
 // (download), one by one through the pictures of a row or a whole group through the buttons,
 // and the help text of each.
 //
-// A group transfer runs inside the call that starts it (the buttons, the question when the page
-// is first shown, SameAsNetWork) and keeps the program responsive while it waits for replies.
-// Its progress window keeps the user out of every other window meanwhile. It ends when done, on
-// Cancel, when the network goes offline, or when the device window is hidden or closed; the
-// page merely being hidden behind another page of the device window does not end it. The device
-// window destroys the page only while it is Idle(): wait for idleChanged(true) after
-// StopTransfer().
+// A group transfer starts from the buttons, the question when the page is first shown or
+// SameAsNetWork, and runs on from the program's event loop; its progress window keeps the user
+// out of every other window meanwhile. It ends when done, on Cancel, when the network goes
+// offline, or when the device window is hidden or closed; the page merely being hidden behind
+// another page of the device window does not end it. idleChanged tells its start and end.
 class TParameterForm : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +47,8 @@ public:
     bool Idle() const;
     // Ends a running group transfer; the reply under way is still shown.
     void StopTransfer();
+    // Ends a running group transfer whose device is gone, touching nothing of the device.
+    void AbandonTransfer();
 
     // What the buttons run: upload all, download all of the selected group, and the help of
     // the selected parameter.
@@ -92,9 +92,7 @@ private:
 
     QPointer<TDeviceNetWork> network_;
     TDeviceNetDevice* device_;
-    // Shared with a running group transfer's own call, which must outlive the page if the page
-    // is destroyed under it.
-    std::shared_ptr<TParameterGroupTransfer> transfer_;
+    std::unique_ptr<TParameterGroupTransfer> transfer_;
     TParameterTableModel* model_;
     QComboBox* groupCombo_ = nullptr;
     QTableView* sg_ = nullptr;

@@ -6,7 +6,6 @@
 #include "device/ui/ParameterForm.h"
 #include "device/ui/ParameterProgressDialog.h"
 #include "device/ui/ParameterTableModel.h"
-#include "network/DeviceNetWork.h"
 
 namespace corvix {
 
@@ -41,6 +40,11 @@ bool TParameterForm::Idle() const
 void TParameterForm::StopTransfer()
 {
     transfer_->Stop();
+}
+
+void TParameterForm::AbandonTransfer()
+{
+    transfer_->Abandon();
 }
 
 void TParameterForm::ParameterUploadBitBtnClick()
@@ -78,14 +82,10 @@ void TParameterForm::runGroupTransfer(Direction direction)
         return;
     }
     const int group = model_->GroupIndex();
-    // The run waits for replies inside this call. Should the page be destroyed meanwhile, the
-    // transfer must live on until the call returns; this function touches nothing of the page
-    // after it.
-    const std::shared_ptr<TParameterGroupTransfer> transfer = transfer_;
     if (direction == Direction::Upload) {
-        transfer->UploadAll(group);
+        transfer_->UploadAll(group);
     } else {
-        transfer->DownloadAll(group);
+        transfer_->DownloadAll(group);
     }
 }
 
