@@ -48,7 +48,7 @@ struct Load {
     Load()
     {
         UserPrompt::setCurrent(&prompt);
-        network.NetworkStatus = CORVIX_NET_ONLINE;
+        network.Session().Status = CORVIX_NET_ONLINE;
     }
     ~Load() { UserPrompt::setCurrent(nullptr); }
 

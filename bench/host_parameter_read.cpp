@@ -126,7 +126,7 @@ void HostReadParameters(benchmark::State& state)
         QElapsedTimer clock;
         clock.start();
         for (auto& parameter : parameters) {
-            parameter->ReadFromDevice(nullptr, &line.network);
+            parameter->ReadFromDevice(nullptr, &line.network.Channel());
             if (!WaitUntil([&] { return parameter->GetStateColour() != StateColour::Gray; },
                            5000)) {
                 state.SkipWithError("a parameter got no reply");

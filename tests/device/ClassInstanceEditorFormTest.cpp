@@ -166,7 +166,7 @@ TEST_F(ClassInstanceEditorFormTest, SendingOnlineWithoutDriverSaysSoAfterTakingT
     Press(c.InstanceEdit, Qt::Key_Return);
     EXPECT_TRUE(prompt.texts().isEmpty());
 
-    network.NetworkStatus = CORVIX_NET_ONLINE;
+    network.Session().Status = CORVIX_NET_ONLINE;
     form.Activate();
     ASSERT_TRUE(c.Button1->isEnabled());
     Press(c.InstanceEdit, Qt::Key_Return);
@@ -176,7 +176,7 @@ TEST_F(ClassInstanceEditorFormTest, SendingOnlineWithoutDriverSaysSoAfterTakingT
     Press(c.RichEdit1, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(prompt.texts().size(), 2);
 
-    network.NetworkStatus = CORVIX_NET_BUS_OFF;
+    network.Session().Status = CORVIX_NET_BUS_OFF;
     form.Activate();
     EXPECT_FALSE(c.Button1->isEnabled());
 }
@@ -193,10 +193,10 @@ TEST(AdvancedForm, HoldsTheEditorAsItsOnePage)
     EXPECT_EQ(pages->tabText(0), QStringLiteral("Class/Instance editor"));
     EXPECT_EQ(pages->widget(0), &advanced.Editor());
 
-    network.NetworkStatus = CORVIX_NET_ONLINE;
+    network.Session().Status = CORVIX_NET_ONLINE;
     advanced.Activate();
     EXPECT_TRUE(advanced.Editor().controls().Button1->isEnabled());
-    network.NetworkStatus = CORVIX_NET_OFFLINE;
+    network.Session().Status = CORVIX_NET_OFFLINE;
     advanced.Activate();
     EXPECT_FALSE(advanced.Editor().controls().Button1->isEnabled());
 }

@@ -71,7 +71,7 @@ TEST(ParameterFormScreenshot, DriveWithFortyParametersOnline)
     UserPrompt::setCurrent(&prompt);
     QTemporaryDir library;
     TDeviceNetWork network(library.path());
-    network.NetworkStatus = CORVIX_NET_ONLINE;
+    network.Session().Status = CORVIX_NET_ONLINE;
     auto device = corvix::test::DeviceFromRaw(DriveEds());
     ASSERT_EQ(device->Parameters().size(), 40u);
     // Values the device could not give or the file held wrongly show red.

@@ -37,7 +37,7 @@ protected:
     // The network counts as online without a driver: nothing here sends a request.
     std::unique_ptr<TParameterForm> makeForm(bool online, int width = 500)
     {
-        network.NetworkStatus = online ? CORVIX_NET_ONLINE : CORVIX_NET_OFFLINE;
+        network.Session().Status = online ? CORVIX_NET_ONLINE : CORVIX_NET_OFFLINE;
         auto form = std::make_unique<TParameterForm>(&network, device.get());
         form->resize(width, 400);
         return form;

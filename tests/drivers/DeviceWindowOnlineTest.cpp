@@ -61,7 +61,7 @@ protected:
         QObject::connect(&network, &TDeviceNetWork::connectionStateChanged,
                          networkWindow.get(), [&network, this] {
                              networkWindow->onConnectionStateChanged(
-                                 network.IsOnline(), int(network.NetworkStatus));
+                                 network.IsOnline(), int(network.NetworkStatus()));
                          });
         networkWindow->show();
         ASSERT_TRUE(GoOnlineThroughSerialDriver(network, *pty));

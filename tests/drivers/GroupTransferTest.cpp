@@ -52,8 +52,12 @@ protected:
     {
         OnlineThroughSerialDriverTest::TearDown();
         TParameterGroupTransfer::ReplyTimeLimitMs = 10000;
-        TParameterGroupTransfer::PollMs = 10;
         TDevParameterClass::RequestTimeLimitMs = 10000;
+    }
+    // A run goes on from the event loop; this lets it run until it has ended.
+    static void RunToEnd(const TParameterGroupTransfer& transfer)
+    {
+        EXPECT_TRUE(WaitFor([&] { return !transfer.Running(); }, 20000));
     }
     // Records what a transfer reports.
     void watch(TParameterGroupTransfer& transfer)
@@ -85,9 +89,10 @@ protected:
 TEST_F(GroupTransferTest, UploadAllReadsEveryParameterInTurn)
 {
     TDeviceNetDevice* device = Device("0");
-    TParameterGroupTransfer transfer(device, &network);
+    TParameterGroupTransfer transfer(device, &network.Channel());
     watch(transfer);
     transfer.UploadAll(0);
+    RunToEnd(transfer);
 
     EXPECT_EQ(requests, (QStringList{"0E/1", "0E/2", "0E/3"}));
     EXPECT_EQ(progress,
@@ -122,9 +127,10 @@ TEST_F(GroupTransferTest, DownloadAllSkipsReadOnlyAndSavesWhenAsked)
         TDeviceNetDevice* device = Device(c.classDescriptor);
         device->ParameterAt(0, 0)->SetFromUserText(QStringLiteral("7"));
         device->ParameterAt(0, 2)->SetFromUserText(QStringLiteral("9"));
-        TParameterGroupTransfer transfer(device, &network);
+        TParameterGroupTransfer transfer(device, &network.Channel());
         watch(transfer);
         transfer.DownloadAll(c.group);
+        RunToEnd(transfer);
         EXPECT_EQ(finished, QList<bool>{true});
         // The save request's reply is not waited for.
         WaitFor([&] { return requests.size() >= c.requests.size(); }, 2000);
@@ -140,12 +146,12 @@ TEST_F(GroupTransferTest, SaveAnswerArrivingAfterThePageClosedIsHarmless)
 {
     TDeviceNetDevice* device = Device("0x0004");
     {
-        TParameterGroupTransfer transfer(device, &network);
+        TParameterGroupTransfer transfer(device, &network.Channel());
         transfer.DownloadOne(device->ParameterAt(0, 0));
         ASSERT_TRUE(WaitFor([&] { return requests.contains(QStringLiteral("16/0")); }));
     }
     // The driver answers requests in turn: once this read is answered, so was the save.
-    TParameterGroupTransfer later(device, &network);
+    TParameterGroupTransfer later(device, &network.Channel());
     TDevParameterClass* parameter = device->ParameterAt(0, 2);
     later.UploadOne(parameter);
     EXPECT_TRUE(WaitFor([&] { return !parameter->RequestUnderWay(); }));
@@ -177,9 +183,10 @@ TEST_F(GroupTransferTest, AdapterLostWhileAnErrorQuestionIsOpenEndsTheRunCleanly
     };
     unplugging.queueButton(PromptButton::Retry);  // the error question: would repeat if it could
     UserPrompt::setCurrent(&unplugging);
-    TParameterGroupTransfer transfer(device, &network);
+    TParameterGroupTransfer transfer(device, &network.Channel());
     watch(transfer);
     transfer.UploadAll(0);
+    RunToEnd(transfer);
     EXPECT_EQ(finished, QList<bool>{false});
     EXPECT_FALSE(network.IsOnline());
     EXPECT_TRUE(unplugging.texts().contains(
@@ -234,9 +241,10 @@ TEST_F(GroupTransferTest, ErrorAnswersSteerTheRun)
             if (c.firstRequestOnly) simulated.networkFaults.errorStatus.reset();
         };
         TDeviceNetDevice* device = Device("0");
-        TParameterGroupTransfer transfer(device, &network);
+        TParameterGroupTransfer transfer(device, &network.Channel());
         watch(transfer);
         transfer.UploadAll(0);
+        RunToEnd(transfer);
 
         EXPECT_EQ(requests, c.requests);
         EXPECT_EQ(local.texts().size(), c.questions);
@@ -253,6 +261,7 @@ TEST_F(GroupTransferTest, ErrorAnswersSteerTheRun)
             local.queueButton(PromptButton::Cancel);
             requests.clear();
             transfer.UploadAll(0);
+            RunToEnd(transfer);
             EXPECT_EQ(local.texts().size(), 2);
             EXPECT_EQ(requests, QStringList{"0E/1"});
         }
@@ -277,20 +286,22 @@ TEST_F(GroupTransferTest, StopOrGoingOfflineEndsTheRun)
         requests.clear();
         finished.clear();
         TDeviceNetDevice* device = Device("0x0004");
-        TParameterGroupTransfer transfer(device, &network);
+        TParameterGroupTransfer transfer(device, &network.Channel());
         watch(transfer);
         onRequest = [&] { c.afterFirstRequest(transfer); };
         transfer.DownloadAll(0);
+        RunToEnd(transfer);
         onRequest = nullptr;
         EXPECT_EQ(finished, QList<bool>{false});
         // Neither the second parameter nor the save request is sent.
         QCoreApplication::processEvents();
         EXPECT_EQ(requests, QStringList{"10/1"});
         EXPECT_TRUE(asked.texts().isEmpty());
-        network.NetworkStatus = CORVIX_NET_ONLINE;
+        network.Session().Status = CORVIX_NET_ONLINE;
         // A new run at once waits for the answer to the request left behind, then reads all.
         finished.clear();
         transfer.UploadAll(0);
+        RunToEnd(transfer);
         EXPECT_EQ(requests, (QStringList{"10/1", "0E/1", "0E/2", "0E/3"}));
         EXPECT_EQ(finished, QList<bool>{true});
         EXPECT_EQ(device->ParameterAt(0, 0)->DataType().Value(), QStringLiteral("1"));
@@ -299,9 +310,9 @@ TEST_F(GroupTransferTest, StopOrGoingOfflineEndsTheRun)
 
 TEST_F(GroupTransferTest, RepliesAndStopEndTheWaitAtOnce)
 {
-    // Waits look at their conditions again only after five seconds here: a run that ends sooner
-    // was woken by the replies, or by Stop.
-    TParameterGroupTransfer::PollMs = 5000;
+    // A run moves on when a reply or Stop arrives, not at some later look: all of it takes far
+    // less than a second on the simulated line.
+    constexpr int QuickMs = 1000;
     struct Case {
         const char* name;
         bool stopAfterFirstRequest;
@@ -314,14 +325,15 @@ TEST_F(GroupTransferTest, RepliesAndStopEndTheWaitAtOnce)
         SCOPED_TRACE(c.name);
         requests.clear();
         TDeviceNetDevice* device = Device("0");
-        TParameterGroupTransfer transfer(device, &network);
+        TParameterGroupTransfer transfer(device, &network.Channel());
         onRequest = [&] {
             if (c.stopAfterFirstRequest) transfer.Stop();
         };
         QElapsedTimer clock;
         clock.start();
         transfer.UploadAll(0);
-        EXPECT_LT(clock.elapsed(), TParameterGroupTransfer::PollMs);
+        RunToEnd(transfer);
+        EXPECT_LT(clock.elapsed(), QuickMs);
         onRequest = nullptr;
         EXPECT_EQ(requests, c.requests);
         // The reply left under way when stopped is handled before the next case starts.
@@ -349,12 +361,13 @@ TEST_F(GroupTransferTest, NodeThatStopsAnsweringEndsTheRun)
         ScriptedPrompt local;
         UserPrompt::setCurrent(&local);
         TDeviceNetDevice* device = Device("0", c.macId);
-        TParameterGroupTransfer transfer(device, &network);
+        TParameterGroupTransfer transfer(device, &network.Channel());
         watch(transfer);
         onRequest = [&] {
             if (c.dropAfterFirst) simulated.networkFaults.dropReplies = true;
         };
         transfer.UploadAll(0);
+        RunToEnd(transfer);
         onRequest = nullptr;
         simulated.networkFaults.dropReplies = false;
 

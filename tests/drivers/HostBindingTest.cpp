@@ -72,7 +72,7 @@ protected:
     void goOnlineAndBrowse()
     {
         network.GoOnline([](const QList<DriverListEntry>&) { return 0; });
-        ASSERT_NE(network.DriverHandle, 0u);
+        ASSERT_NE(network.DriverHandle(), 0u);
         ASSERT_TRUE(WaitFor([&] { return network.IsOnline() && network.WhoAnswers == 64; }));
         ASSERT_NE(network.DeviceAt(5), nullptr);
     }
@@ -128,9 +128,9 @@ TEST_F(HostBindingTest, GoingOnlineBrowsesAndMatchesTheDocument)
 
     // Going offline: the missing marks go, the driver is unloaded and the status says so.
     network.ReleaseDriver();
-    ASSERT_TRUE(WaitFor([&] { return network.NetworkStatus == CORVIX_NET_OFFLINE; }));
+    ASSERT_TRUE(WaitFor([&] { return network.NetworkStatus() == CORVIX_NET_OFFLINE; }));
     EXPECT_EQ(network.DriverModule(), nullptr);
-    EXPECT_EQ(network.DriverHandle, 0u);
+    EXPECT_EQ(network.DriverHandle(), 0u);
     EXPECT_FALSE(network.DeviceAt(7)->NotResponding);
     EXPECT_EQ(panel0.last(), QStringLiteral("Network Offline"));
 }
@@ -195,9 +195,9 @@ TEST_F(HostBindingTest, ParameterReadAndWriteOutcomes)
         parameter->SetSuppressErrorDialog(c.suppress);
         if (c.write) {
             parameter->SetFromUserText(QStringLiteral("300"));
-            parameter->WriteToDevice(&window, &network);
+            parameter->WriteToDevice(&window, &network.Channel());
         } else {
-            parameter->ReadFromDevice(&window, &network);
+            parameter->ReadFromDevice(&window, &network.Channel());
         }
         ASSERT_TRUE(waitForReply(*parameter));
         EXPECT_EQ(parameter->GetStateColour(), c.colour);
@@ -216,7 +216,7 @@ TEST_F(HostBindingTest, ParameterReadAndWriteOutcomes)
     // The value read and the value written travel as the device keeps them.
     simulated.networkFaults.errorStatus.reset();
     auto parameter = speedParameter();
-    parameter->ReadFromDevice(&window, &network);
+    parameter->ReadFromDevice(&window, &network.Channel());
     ASSERT_TRUE(waitForReply(*parameter));
     EXPECT_EQ(parameter->GetDisplayValue(), QStringLiteral("300"));
     EXPECT_TRUE(parameter->Synchronized());
@@ -231,19 +231,19 @@ TEST_F(HostBindingTest, UnansweredRequestsKeepTheParameterBusyOnlyForAWhile)
     goOnlineAndBrowse();
     auto parameter = speedParameter();
     simulated.networkFaults.dropReplies = true;
-    parameter->ReadFromDevice(&window, &network);
+    parameter->ReadFromDevice(&window, &network.Channel());
     EXPECT_EQ(parameter->GetStateColour(), StateColour::Gray);
     EXPECT_TRUE(parameter->RequestUnderWay());
     QCoreApplication::processEvents();
     const int sent = int(window.messages.count(ParameterRequestSentMessage));
-    parameter->ReadFromDevice(&window, &network);  // still under way: nothing is sent
+    parameter->ReadFromDevice(&window, &network.Channel());  // still under way: nothing is sent
     QCoreApplication::processEvents();
     EXPECT_EQ(window.messages.count(ParameterRequestSentMessage), sent);
 
     // A request that never comes back does not lock the parameter for good.
     TDevParameterClass::RequestTimeLimitMs = 0;
     simulated.networkFaults.dropReplies = false;
-    parameter->ReadFromDevice(&window, &network);
+    parameter->ReadFromDevice(&window, &network.Channel());
     ASSERT_TRUE(waitForReply(*parameter));
     EXPECT_EQ(parameter->GetStateColour(), StateColour::Navy);
 }
@@ -254,7 +254,7 @@ TEST_F(HostBindingTest, RequestToAnAbsentNodeMarksItNotResponding)
     network.AddDevice(30, 1, 2, 0x11, 2, QString());  // placed, but nothing answers at 30
     auto parameter = speedParameter();
     parameter->SetDevice(network.DeviceAt(30));
-    parameter->ReadFromDevice(&window, &network);
+    parameter->ReadFromDevice(&window, &network.Channel());
     ASSERT_TRUE(WaitFor([&] { return parameter->GetStateColour() != StateColour::Gray; }, 8000));
     EXPECT_EQ(parameter->GetStateColour(), StateColour::Red);
     EXPECT_EQ(parameter->GetRequestResult(), RequestResult::Stop);
@@ -292,7 +292,7 @@ TEST_F(HostBindingTest, SilentAdapterTakesTheNetworkOffline)
 {
     goOnlineAndBrowse();
     simulated.silentAdapter = true;
-    ASSERT_TRUE(WaitFor([&] { return network.NetworkStatus == CORVIX_NET_OFFLINE; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return network.NetworkStatus() == CORVIX_NET_OFFLINE; }, 10000));
     EXPECT_TRUE(prompt.texts().contains(
         QStringLiteral("Connection to interface timed out, check cable and power!")));
     EXPECT_EQ(network.DriverModule(), nullptr);

@@ -116,7 +116,7 @@ TEST_F(DriverBindingTest, StatusMessagesArriveThroughTheEventLoopAndClearMissing
     network.AddDevice(3, 1, 2, 3, 1, QString());
     network.DeviceAt(3)->SetNotResponding(true);
     PostNetworkStatus(&network, 0x10000u | CORVIX_NET_OFFLINE);  // only the low 16 bits count
-    ASSERT_TRUE(WaitFor([&] { return network.NetworkStatus == CORVIX_NET_OFFLINE; }));
+    ASSERT_TRUE(WaitFor([&] { return network.NetworkStatus() == CORVIX_NET_OFFLINE; }));
     EXPECT_FALSE(network.DeviceAt(3)->NotResponding);
 }
 
