@@ -1,7 +1,8 @@
 #include "gateway/BridgeDiscovery.h"
 
-#include "library/LibraryFolder.h"
+#include "platform/LibraryLocation.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace corvix::gateway {
@@ -154,15 +155,21 @@ BridgeEds ParseBridgeEds(const QByteArray& text)
 
 std::optional<BridgeEds> ReadBridgeEds(const QString& folder, const QString& fileName)
 {
-    QFile file(FindFileIgnoringCase(folder, fileName));
-    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+    // A library copied from Windows may spell the extension ".EDS". Name filters ignore letter
+    // case, and the names we look for hold no wildcard characters.
+    const QDir dir(folder);
+    const QStringList found = dir.entryList({fileName}, QDir::Files | QDir::Hidden);
+    if (found.isEmpty())
+        return std::nullopt;
+    QFile file(dir.filePath(found.contains(fileName) ? fileName : found.first()));
+    if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return ParseBridgeEds(file.readAll());
 }
 
 QString BridgeEdsFolder()
 {
-    return DefaultLibraryPath() + QStringLiteral("eds/");
+    return platform::ProgramLibraryFolder() + QStringLiteral("eds/");
 }
 
 }  // namespace corvix::gateway
