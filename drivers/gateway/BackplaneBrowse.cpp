@@ -1,5 +1,7 @@
 #include "gateway/BackplaneBrowse.h"
 
+#include "platform/ByteReader.h"
+
 #include <CorvixDriverContract.h>
 
 namespace corvix::gateway {
@@ -11,25 +13,21 @@ constexpr std::uint8_t SlotReadTag = 2;
 constexpr qsizetype SlotCountAt = 16;
 constexpr std::uint8_t BackplanePort = 1;
 
-std::uint16_t U16(const QByteArray& bytes, qsizetype at)
-{
-    return std::uint16_t(std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8);
-}
-
 }  // namespace
 
 std::optional<SlotModule> ParseSlotIdentity(int slot, const QByteArray& data)
 {
-    constexpr qsizetype NameAt = 15;
-    if (data.size() < NameAt || data.size() < NameAt + std::uint8_t(data[NameAt - 1]))
-        return std::nullopt;
+    platform::ByteReader reader(data);
     SlotModule module;
     module.slot = slot;
-    module.vendorId = U16(data, 0);
-    module.deviceType = U16(data, 2);
-    module.productCode = U16(data, 4);
-    module.majorRevision = std::uint8_t(data[6]);
-    module.productName = data.mid(NameAt, std::uint8_t(data[NameAt - 1]));
+    module.vendorId = reader.u16();
+    module.deviceType = reader.u16();
+    module.productCode = reader.u16();
+    module.majorRevision = reader.u8();
+    reader.skip(7);  // minor revision, status, serial number
+    module.productName = reader.bytes(reader.u8());
+    if (reader.failed())
+        return std::nullopt;
     return module;
 }
 
@@ -69,18 +67,20 @@ void BackplaneBrowse::handle(const EnipEvent& event)
             send(SlotCountTag, *request);
         return;
     }
-    const QByteArray& item = event.item;
-    if (event.kind != EnipEvent::Kind::Reply || item.size() < 4
-        || (std::uint8_t(item[0]) & CORVIX_SERVICE_REPLY_FLAG) == 0)
+    const auto reply =
+        event.kind == EnipEvent::Kind::Reply ? ParseRouterReply(event.item) : std::nullopt;
+    if (!reply)
         return;
-    const bool success = item[2] == 0;
-    const QByteArray data = item.mid(4);
+    const bool success = reply->generalStatus == 0;
     if (event.context.tag == SlotCountTag && slots_ == 0) {
-        if (!success || data.size() < SlotCountAt + 2) {
+        platform::ByteReader data(reply->data);
+        data.skip(SlotCountAt);
+        const std::uint16_t slotCount = data.u16();
+        if (!success || data.failed()) {
             socket_.abort();
             return;
         }
-        slots_ = U16(data, SlotCountAt);
+        slots_ = slotCount;
         for (int slot = 0; slot < slots_; ++slot) {
             QByteArray route(1, char(BackplanePort));
             route.append(char(slot));
@@ -97,7 +97,7 @@ void BackplaneBrowse::handle(const EnipEvent& event)
     if ((event.context.tag & 0xFF) != SlotReadTag || slot >= slots_)
         return;
     if (success) {
-        if (const auto module = ParseSlotIdentity(slot, data))
+        if (const auto module = ParseSlotIdentity(slot, reply->data))
             found_(*module);
     }
     if (++answered_ == slots_)

@@ -1,7 +1,10 @@
 #include "gateway/BridgeDiscovery.h"
 
-#include "library/LibraryFolder.h"
+#include "gateway/EnipCodec.h"
+#include "platform/ByteReader.h"
+#include "platform/LibraryLocation.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace corvix::gateway {
@@ -11,11 +14,6 @@ namespace {
 constexpr int MaxPorts = 64;
 constexpr int MaxProductName = 63;
 constexpr int MaxPortText = 63;
-
-std::uint16_t U16(const QByteArray& bytes, qsizetype at)
-{
-    return std::uint16_t(std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8);
-}
 
 // The decimal number after the first "=" that follows the keyword's first occurrence.
 long NumberAfter(const QByteArray& text, const char* keyword)
@@ -106,24 +104,24 @@ QString BridgeIdentity::edsFileName() const
 
 std::optional<BridgeIdentity> ParseListIdentity(const QByteArray& datagram)
 {
-    constexpr qsizetype NameAt = 63;
-    if (datagram.size() < NameAt || U16(datagram, 0) != 0x0063)
-        return std::nullopt;
+    platform::ByteReader reader(datagram);
+    const std::uint16_t command = reader.u16();
+    // The rest of the encapsulation header, then item count, type and length, the encapsulation
+    // version, and the socket address's family and port.
+    reader.skip(HeaderSize - 2 + 6 + 2 + 4);
     BridgeIdentity identity;
-    identity.ipAddress = std::uint32_t(std::uint8_t(datagram[36])) << 24 |
-                         std::uint32_t(std::uint8_t(datagram[37])) << 16 |
-                         std::uint32_t(std::uint8_t(datagram[38])) << 8 |
-                         std::uint8_t(datagram[39]);
-    identity.vendorId = U16(datagram, 48);
-    identity.deviceType = U16(datagram, 50);
-    identity.productCode = U16(datagram, 52);
-    identity.majorRevision = std::uint8_t(datagram[54]);
-    identity.minorRevision = std::uint8_t(datagram[55]);
-    identity.serialNumber = U16(datagram, 58) | std::uint32_t(U16(datagram, 60)) << 16;
-    const int nameLength = std::uint8_t(datagram[62]);
-    if (datagram.size() < NameAt + nameLength)
+    identity.ipAddress = reader.u32BigEndian();
+    reader.skip(8);  // the socket address's zero padding
+    identity.vendorId = reader.u16();
+    identity.deviceType = reader.u16();
+    identity.productCode = reader.u16();
+    identity.majorRevision = reader.u8();
+    identity.minorRevision = reader.u8();
+    reader.skip(2);  // status
+    identity.serialNumber = reader.u32();
+    identity.productName = reader.bytes(reader.u8());
+    if (reader.failed() || command != CommandListIdentity)
         return std::nullopt;
-    identity.productName = datagram.mid(NameAt, nameLength);
     return identity;
 }
 
@@ -154,15 +152,21 @@ BridgeEds ParseBridgeEds(const QByteArray& text)
 
 std::optional<BridgeEds> ReadBridgeEds(const QString& folder, const QString& fileName)
 {
-    QFile file(FindFileIgnoringCase(folder, fileName));
-    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+    // A library copied from Windows may spell the extension ".EDS". Name filters ignore letter
+    // case, and the names we look for hold no wildcard characters.
+    const QDir dir(folder);
+    const QStringList found = dir.entryList({fileName}, QDir::Files | QDir::Hidden);
+    if (found.isEmpty())
+        return std::nullopt;
+    QFile file(dir.filePath(found.contains(fileName) ? fileName : found.first()));
+    if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return ParseBridgeEds(file.readAll());
 }
 
 QString BridgeEdsFolder()
 {
-    return DefaultLibraryPath() + QStringLiteral("eds/");
+    return platform::ProgramLibraryFolder() + QStringLiteral("eds/");
 }
 
 }  // namespace corvix::gateway

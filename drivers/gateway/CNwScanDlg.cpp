@@ -2,8 +2,7 @@
 
 #include "gateway/BackplaneBrowse.h"
 #include "gateway/EnipCodec.h"
-
-#include "base/Windows1252.h"
+#include "platform/Windows1252Text.h"
 
 #include <QGridLayout>
 #include <QIntValidator>
@@ -136,7 +135,7 @@ void CNwScanDlg::addBridge(const BridgeIdentity& identity, quint16 tcpPort)
         if (tree_->topLevelItem(i)->data(0, AddressRole).toUInt() == identity.ipAddress)
             return;
     const QString address = QHostAddress(identity.ipAddress).toString();
-    const QString name = DecodeWindows1252(identity.productName);
+    const QString name = platform::TextFromWindows1252(identity.productName);
     auto* root = new QTreeWidgetItem;
     root->setData(0, KindRole, BridgeEntry);
     root->setData(0, AddressRole, identity.ipAddress);
@@ -195,7 +194,8 @@ void CNwScanDlg::addPorts(QTreeWidgetItem* parent, const QList<BridgePortRecord>
         auto* item = new QTreeWidgetItem(parent);
         item->setText(0, QStringLiteral("%1, %2, %3")
                              .arg(port.number)
-                             .arg(DecodeWindows1252(port.name), DecodeWindows1252(port.type)));
+                             .arg(platform::TextFromWindows1252(port.name),
+                                  platform::TextFromWindows1252(port.type)));
         item->setData(0, KindRole, PortEntry);
         item->setData(0, NumberRole, port.number);
         item->setData(0, TypeRole, port.type);
@@ -231,7 +231,7 @@ void CNwScanDlg::addModule(QTreeWidgetItem* port, int portNumber, const SlotModu
     auto* item = new QTreeWidgetItem(port);
     item->setData(0, KindRole, ModuleEntry);
     item->setData(0, NumberRole, module.slot);
-    const QString name = DecodeWindows1252(module.productName);
+    const QString name = platform::TextFromWindows1252(module.productName);
     const auto eds = ReadBridgeEds(
         BridgeEdsFolder(),
         EdsFileName(module.vendorId, module.deviceType, module.productCode, module.majorRevision));

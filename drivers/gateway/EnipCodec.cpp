@@ -1,5 +1,9 @@
 #include "gateway/EnipCodec.h"
 
+#include "platform/ByteReader.h"
+
+#include <CorvixDriverContract.h>
+
 #include <QList>
 
 namespace corvix::gateway {
@@ -19,7 +23,6 @@ void AppendU32(QByteArray& out, std::uint32_t value)
 }
 
 constexpr std::uint16_t ItemNullAddress = 0x0000;
-constexpr std::uint16_t ItemUnconnectedData = 0x00B2;
 constexpr int MaxPathBytes = 7;
 
 // Copies one class or instance segment: the 8-bit form as it is, any other segment byte with a
@@ -143,6 +146,20 @@ QByteArray SendRRDataPacket(std::uint32_t sessionHandle, SenderContext context,
     return EncapsulationHeader(CommandSendRRData, std::uint16_t(data.size()), sessionHandle,
                                context)
            + data;
+}
+
+std::optional<RouterReply> ParseRouterReply(const QByteArray& item)
+{
+    platform::ByteReader reader(item);
+    RouterReply reply;
+    reply.service = reader.u8();
+    reader.skip(1);  // reserved
+    reply.generalStatus = reader.u8();
+    reader.skip(1);  // size of the additional status
+    if (reader.failed() || (reply.service & CORVIX_SERVICE_REPLY_FLAG) == 0)
+        return std::nullopt;
+    reply.data = reader.rest();
+    return reply;
 }
 
 std::optional<QByteArray> PathBytesFromText(const char* text)

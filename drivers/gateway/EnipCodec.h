@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-// EtherNet/IP encapsulation and the CIP messages the gateway driver sends to its bridge. Pure
-// functions over bytes, so that every frame can be checked without a socket.
+// EtherNet/IP encapsulation and the CIP messages the gateway driver exchanges with its bridge.
+// Pure functions over bytes, so that every frame can be checked without a socket.
 namespace corvix::gateway {
 
 constexpr std::uint16_t CommandListIdentity = 0x0063;
@@ -17,6 +17,7 @@ constexpr int HeaderSize = 24;
 constexpr std::uint16_t EnipPort = 44818;
 constexpr std::uint8_t ServiceUnconnectedSend = 0x52;
 constexpr std::uint8_t ServiceUnconnectedSendReply = 0xD2;
+constexpr std::uint16_t ItemUnconnectedData = 0x00B2;
 
 // What the driver writes into the sender context (bytes 12 to 19) and gets back with the reply.
 struct SenderContext {
@@ -48,6 +49,17 @@ std::optional<QByteArray> UnconnectedSendRequest(std::uint8_t service,
 // A SendRRData packet carrying one message router request in an unconnected data item.
 QByteArray SendRRDataPacket(std::uint32_t sessionHandle, SenderContext context,
                             const QByteArray& request);
+
+// A message router reply, as the unconnected data item of a SendRRData reply carries it.
+struct RouterReply {
+    std::uint8_t service = 0;
+    std::uint8_t generalStatus = 0;
+    // Everything after the size byte of the additional status, that status's words included.
+    QByteArray data;
+};
+
+// Nothing for an item shorter than the four header bytes or one without the reply bit.
+std::optional<RouterReply> ParseRouterReply(const QByteArray& item);
 
 // The path bytes of a request path text: up to seven hexadecimal numbers separated by blanks.
 // Nothing for any other text.

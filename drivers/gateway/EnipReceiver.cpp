@@ -1,62 +1,67 @@
 #include "gateway/EnipReceiver.h"
 
+#include "platform/ByteReader.h"
+
 namespace corvix::gateway {
 
 namespace {
 
-std::uint16_t U16(const QByteArray& bytes, qsizetype at)
-{
-    return std::uint16_t(std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8);
-}
+using platform::ByteReader;
 
-std::uint32_t U32(const QByteArray& bytes, qsizetype at)
-{
-    return U16(bytes, at) | std::uint32_t(U16(bytes, at + 2)) << 16;
-}
+constexpr std::uint16_t ItemUnconnectedData = 0x00B2;
 
-SenderContext ContextOf(const QByteArray& packet)
+// The unconnected data item of a SendRRData reply, read from after the encapsulation header, or
+// nothing when the items do not add up.
+std::optional<QByteArray> UnconnectedItem(ByteReader& data)
 {
-    return {U32(packet, 12), std::uint8_t(packet[16])};
-}
-
-// The unconnected data item of a SendRRData reply, or nothing when the items do not add up.
-std::optional<QByteArray> UnconnectedItem(const QByteArray& data)
-{
-    constexpr qsizetype ItemsAt = 8;  // after interface handle, time-out and item count
-    if (data.size() < ItemsAt || U32(data, 0) != 0)
+    const std::uint32_t interfaceHandle = data.u32();
+    data.skip(2);  // time-out
+    const std::uint16_t count = data.u16();
+    if (data.failed() || interfaceHandle != 0)
         return std::nullopt;
-    const int count = U16(data, 6);
-    qsizetype at = ItemsAt;
     for (int i = 0; i < count; ++i) {
-        if (at + 4 > data.size())
-            return std::nullopt;
-        const std::uint16_t type = U16(data, at);
-        const std::uint16_t length = U16(data, at + 2);
-        if (at + 4 + length > data.size())
+        const std::uint16_t type = data.u16();
+        const QByteArray item = data.bytes(data.u16());
+        if (data.failed())
             return std::nullopt;
         if (i == 1)
-            return type == 0x00B2 ? std::optional(data.mid(at + 4, length)) : std::nullopt;
-        at += 4 + length;
+            return type == ItemUnconnectedData ? std::optional(item) : std::nullopt;
     }
     return std::nullopt;
+}
+
+// The length field of the encapsulation header at the front of bytes; nothing before the whole
+// header is there.
+std::optional<int> PacketSize(const QByteArray& bytes)
+{
+    if (bytes.size() < HeaderSize)
+        return std::nullopt;
+    ByteReader header(bytes);
+    header.skip(2);  // command
+    return HeaderSize + header.u16();
 }
 
 }  // namespace
 
 std::optional<EnipEvent> DecodePacket(const QByteArray& packet)
 {
-    if (packet.size() < HeaderSize || packet.size() != HeaderSize + U16(packet, 2))
-        return std::nullopt;
-    const std::uint16_t command = U16(packet, 0);
-    const std::uint32_t status = U32(packet, 8);
+    ByteReader reader(packet);
+    const std::uint16_t command = reader.u16();
+    const std::uint16_t length = reader.u16();
+    const std::uint32_t sessionHandle = reader.u32();
+    const std::uint32_t status = reader.u32();
     EnipEvent event;
-    event.context = ContextOf(packet);
+    event.context.tag = reader.u32();
+    event.context.macId = reader.u8();
+    reader.skip(3 + 4);  // rest of the sender context, options
+    if (reader.failed() || reader.remaining() != length)
+        return std::nullopt;
     switch (command) {
     case CommandRegisterSession:
         if (status != 0)
             return std::nullopt;
         event.kind = EnipEvent::Kind::Registered;
-        event.sessionHandle = U32(packet, 4);
+        event.sessionHandle = sessionHandle;
         return event;
     case CommandUnRegisterSession:
         event.kind = EnipEvent::Kind::Unregistered;
@@ -64,7 +69,7 @@ std::optional<EnipEvent> DecodePacket(const QByteArray& packet)
     case CommandSendRRData: {
         if (status != 0)
             return std::nullopt;
-        auto item = UnconnectedItem(packet.mid(HeaderSize));
+        auto item = UnconnectedItem(reader);
         if (!item)
             return std::nullopt;
         event.kind = EnipEvent::Kind::Reply;
@@ -82,18 +87,17 @@ QList<EnipEvent> EnipReceiver::receive(const QByteArray& bytes)
     if (broken_)
         return events;
     buffer_.append(bytes.left(freeSpace()));
-    while (buffer_.size() >= HeaderSize) {
-        const int total = HeaderSize + U16(buffer_, 2);
-        if (total > BufferSize) {
+    while (const std::optional<int> total = PacketSize(buffer_)) {
+        if (*total > BufferSize) {
             broken_ = true;
             buffer_.clear();
             break;
         }
-        if (buffer_.size() < total)
+        if (buffer_.size() < *total)
             break;
-        if (auto event = DecodePacket(buffer_.left(total)))
+        if (auto event = DecodePacket(buffer_.left(*total)))
             events.append(*event);
-        buffer_.remove(0, total);
+        buffer_.remove(0, *total);
     }
     return events;
 }

@@ -1,5 +1,7 @@
 #include "gateway/TransactionTable.h"
 
+#include "platform/ByteReader.h"
+
 #include <algorithm>
 
 namespace corvix::gateway {
@@ -106,15 +108,15 @@ void TransactionTable::giveUp(qint64 now, Record& record)
 
 void TransactionTable::onReply(qint64 now, SenderContext context, const QByteArray& item)
 {
-    if (item.size() < 3 || (std::uint8_t(item[0]) & CORVIX_SERVICE_REPLY_FLAG) == 0
-        || context.macId >= CORVIX_MAC_ID_COUNT)
+    const std::optional<RouterReply> reply = ParseRouterReply(item);
+    if (!reply || context.macId >= CORVIX_MAC_ID_COUNT)
         return;
     Record& record = records_[context.macId];
     // A late answer to a request that was already given up, or a stranger's context.
     if (!record.inProgress || record.request.tag != context.tag)
         return;
-    const auto replyService = std::uint8_t(item[0]);
-    const auto status = std::uint8_t(item[2]);
+    const std::uint8_t replyService = reply->service;
+    const std::uint8_t status = reply->generalStatus;
     if (status == StatusResourceUnavailable) {
         if (now >= record.deadline) {
             giveUp(now, record);
@@ -124,7 +126,7 @@ void TransactionTable::onReply(qint64 now, SenderContext context, const QByteArr
         ++record.sendCount;
         return;
     }
-    const QByteArray data = item.mid(std::min<qsizetype>(4, item.size()));
+    const QByteArray& data = reply->data;
     if (record.request.browseStep >= 0) {
         browseReply(now, record, status, data);
         return;
@@ -152,7 +154,9 @@ void TransactionTable::browseReply(qint64 now, Record& record, std::uint8_t stat
     const std::uint8_t mac = record.request.macId;
     const int step = record.request.browseStep;
     const BrowseField field = BrowseFields[std::size_t(step)];
-    if (status != StatusSuccess || data.size() < field.size) {
+    platform::ByteReader reader(data);
+    const QByteArray value = reader.bytes(field.size);
+    if (status != StatusSuccess || reader.failed()) {
         record.inProgress = false;
         record.sendCount = 0;
         sink_.browseRecord(QByteArray(1, char(mac)));
@@ -160,7 +164,7 @@ void TransactionTable::browseReply(qint64 now, Record& record, std::uint8_t stat
         return;
     }
     record.browse[CORVIX_BROWSE_MAC_ID] = char(mac);
-    record.browse.replace(field.offset, field.size, data.left(field.size));
+    record.browse.replace(field.offset, field.size, value);
     if (step + 1 < int(BrowseAttributes.size())) {
         // The next read stays watched by the time-out check like the first.
         begin(now, record, IdentityRead(step + 1, mac));

@@ -3,6 +3,9 @@
 #include "gateway/EnipReceiver.h"
 #include "gateway/GatewaySettings.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace corvix::gateway;
@@ -192,6 +195,21 @@ TEST(GatewayProtocol, BridgeEdsPortsAreReadUntilTheFirstGap)
                                          "ProdName=\"Bridge\";");
     EXPECT_TRUE(eds.matches(1, 12, 256, 3));
     EXPECT_EQ(eds.productName, "Bridge");
+}
+
+TEST(GatewayProtocol, InstalledEdsIsFoundWhateverTheLetterCaseOfItsName)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile file(folder.filePath(QStringLiteral("1_12_256_1.EDS")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("VendCode=1;ProdType=12;ProdCode=256;MajRev=1;");
+    file.close();
+    const auto eds = ReadBridgeEds(folder.path(), EdsFileName(1, 12, 256, 1));
+    ASSERT_TRUE(eds.has_value());
+    EXPECT_TRUE(eds->matches(1, 12, 256, 1));
+    EXPECT_FALSE(ReadBridgeEds(folder.path(), EdsFileName(1, 12, 256, 2)).has_value());
+    EXPECT_FALSE(ReadBridgeEds(folder.path(), EdsFileName(1, 12, 25, 1)).has_value());
 }
 
 TEST(GatewayProtocol, ListIdentityRepliesAreCheckedBeforeUse)

@@ -88,6 +88,7 @@ TEST(GatewayTransaction, RepliesAreMappedForTheCaller)
         {0x0E, "D2 00 01 01 04 02", 4, 0xD2, "04 02"},
         {0x0E, "0E 00 00 00", -1, 0, ""},  // not a reply
         {0x0E, "8E 00", -1, 0, ""},        // too short
+        {0x0E, "8E 00 00", -1, 0, ""},     // no size byte of the additional status
     };
     for (const Case& c : cases) {
         Fixture f;

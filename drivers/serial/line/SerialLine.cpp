@@ -1,8 +1,12 @@
 #include "line/SerialLine.h"
 
+#include "platform/ByteReader.h"
+
 namespace corvix::serial {
 
 namespace {
+
+using platform::ByteReader;
 
 constexpr std::uint8_t CmdGoOffline = 0x03;
 constexpr std::uint8_t CmdExplicitRequest = 0x04;
@@ -31,35 +35,26 @@ int HexDigitValue(char c)
     return -1;
 }
 
-// Reads the bytes of a parsed path one by one and refuses to run past the end.
-class PathCursor {
-public:
-    explicit PathCursor(QByteArray bytes) : bytes_(std::move(bytes)) {}
-    std::uint8_t next(const char* what)
-    {
-        if (position_ >= bytes_.size())
-            throw LineError(std::string("request path ends before the ") + what);
-        return std::uint8_t(bytes_[position_++]);
-    }
-    std::uint16_t nextWord(const char* what)
-    {
-        const std::uint8_t low = next(what);
-        return std::uint16_t(low | (next(what) << 8));
-    }
-
-private:
-    QByteArray bytes_;
-    qsizetype position_ = 0;
-};
-
-std::uint16_t ReadSegment(PathCursor& cursor, std::uint8_t shortForm, const char* what)
+// Throws once the path has run out before the part named what.
+void ThrowIfShort(const ByteReader& path, const char* what)
 {
-    const std::uint8_t segment = cursor.next(what);
+    if (path.failed())
+        throw LineError(std::string("request path ends before the ") + what);
+}
+
+std::uint16_t ReadSegment(ByteReader& path, std::uint8_t shortForm, const char* what)
+{
+    const std::uint8_t segment = path.u8();
+    ThrowIfShort(path, what);
+    std::uint16_t value = 0;
     if (segment == shortForm)
-        return cursor.next(what);
-    if (segment == shortForm + 1)
-        return cursor.nextWord(what);
-    throw LineError(std::string("request path has no ") + what + " segment");
+        value = path.u8();
+    else if (segment == shortForm + 1)
+        value = path.u16();
+    else
+        throw LineError(std::string("request path has no ") + what + " segment");
+    ThrowIfShort(path, what);
+    return value;
 }
 
 bool ParseDecimal(const QByteArray& text, int maximum, int& value)
@@ -157,12 +152,15 @@ RequestPath ParseRequestPath(const char* text)
     // A path without attribute segment ends in this zero, which is no attribute segment.
     bytes.append('\0');
 
-    PathCursor cursor(bytes);
+    ByteReader reader(bytes);
     RequestPath path;
-    path.classId = ReadSegment(cursor, 0x20, "class");
-    path.instanceId = ReadSegment(cursor, 0x24, "instance");
-    if (cursor.next("attribute") == 0x30) {
-        path.attributeId = cursor.next("attribute");
+    path.classId = ReadSegment(reader, 0x20, "class");
+    path.instanceId = ReadSegment(reader, 0x24, "instance");
+    const std::uint8_t attributeSegment = reader.u8();
+    ThrowIfShort(reader, "attribute");
+    if (attributeSegment == 0x30) {
+        path.attributeId = reader.u8();
+        ThrowIfShort(reader, "attribute");
         path.noAttribute = false;
     }
     return path;
@@ -197,18 +195,28 @@ QByteArray ExplicitRequestFrame(const ExplicitRequest& request)
 
 std::optional<std::uint16_t> StatusWord(const QByteArray& payload)
 {
-    if (payload.size() != 4 || payload[0] != char(MessageType::Status))
+    ByteReader reader(payload);
+    const std::uint8_t type = reader.u8();
+    reader.skip(1);  // unused
+    const std::uint16_t word = reader.u16();
+    if (reader.failed() || reader.remaining() != 0 || type != std::uint8_t(MessageType::Status))
         return std::nullopt;
-    return std::uint16_t(std::uint8_t(payload[2]) | std::uint8_t(payload[3]) << 8);
+    return word;
 }
 
 std::optional<ReplyMessage> ParseReply(const QByteArray& payload)
 {
-    constexpr int HeaderSize = 6;  // type, transfer status, slot, two unused bytes, service
-    if (payload.size() < HeaderSize || std::uint8_t(payload[0]) != std::uint8_t(MessageType::Reply))
+    ByteReader reader(payload);
+    const std::uint8_t type = reader.u8();
+    ReplyMessage reply;
+    reply.transferStatus = reader.u8();
+    reply.slot = reader.u8();
+    reader.skip(2);  // unused
+    reply.service = reader.u8();
+    if (reader.failed() || type != std::uint8_t(MessageType::Reply))
         return std::nullopt;
-    return ReplyMessage{std::uint8_t(payload[1]), std::uint8_t(payload[2]),
-                        std::uint8_t(payload[5]), payload.mid(HeaderSize)};
+    reply.data = reader.rest();
+    return reply;
 }
 
 QByteArray ComposeSettingsText(const LineSettings& settings)
