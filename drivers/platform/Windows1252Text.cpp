@@ -16,14 +16,18 @@ constexpr std::array<char16_t, 32> Differing = {
 
 }  // namespace
 
+char16_t Windows1252Character(unsigned char byte)
+{
+    return (byte >= FirstDiffering && byte < FirstDiffering + Differing.size())
+               ? Differing[byte - FirstDiffering]
+               : char16_t(byte);
+}
+
 QString TextFromWindows1252(const QByteArray& bytes)
 {
-    QString text = QString::fromLatin1(bytes);
-    for (QChar& c : text) {
-        const char16_t code = c.unicode();
-        if (code >= FirstDiffering && code < FirstDiffering + Differing.size()) {
-            c = QChar(Differing[code - FirstDiffering]);
-        }
+    QString text(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        text[i] = QChar(Windows1252Character(static_cast<unsigned char>(bytes[i])));
     }
     return text;
 }

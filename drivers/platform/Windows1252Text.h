@@ -10,5 +10,7 @@ namespace corvix::platform {
 // only decodes it when it was built with ICU, so drivers decode it themselves. Bytes the code page
 // leaves undefined become the C1 control of the same number, as Windows does.
 QString TextFromWindows1252(const QByteArray& bytes);
+// The character one byte stands for.
+char16_t Windows1252Character(unsigned char byte);
 
 }  // namespace corvix::platform

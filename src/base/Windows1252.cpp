@@ -1,5 +1,7 @@
 #include "base/Windows1252.h"
 
+#include "platform/Windows1252Text.h"
+
 #include <QHash>
 
 #include <array>
@@ -8,16 +10,10 @@ namespace corvix {
 
 namespace {
 
-// 0x80..0x9F are the only bytes where Windows-1252 differs from Latin-1.
-constexpr std::array<char16_t, 32> upperControlRange = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  //
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
+// The code page's table is the one the drivers use too.
 char16_t decodeByte(unsigned char byte)
 {
-    return (byte >= 0x80 && byte <= 0x9F) ? upperControlRange[byte - 0x80] : char16_t(byte);
+    return platform::Windows1252Character(byte);
 }
 
 const QHash<char16_t, unsigned char>& encodeTable()
@@ -47,11 +43,7 @@ std::array<unsigned char, 256> makeLowerTable()
 
 QString DecodeWindows1252(const QByteArray& bytes)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        text[i] = QChar(decodeByte(static_cast<unsigned char>(bytes[i])));
-    }
-    return text;
+    return platform::TextFromWindows1252(bytes);
 }
 
 QByteArray EncodeWindows1252(const QString& text)

@@ -1,10 +1,11 @@
 #include "library/LibraryFolder.h"
 
+#include "platform/LibraryLocation.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace corvix {
 
@@ -14,15 +15,6 @@ QString& seedFolderOverride()
 {
     static QString folder;
     return folder;
-}
-
-QString withSlash(QString path)
-{
-    path.replace(u'\\', u'/');
-    if (!path.endsWith(u'/')) {
-        path += u'/';
-    }
-    return path;
 }
 
 void copyMissing(const QDir& from, const QDir& to)
@@ -46,12 +38,8 @@ void copyMissing(const QDir& from, const QDir& to)
 
 QString DefaultLibraryPath()
 {
-    const QString configured = qEnvironmentVariable("CORVIX_LIBRARY_PATH");
-    if (!configured.isEmpty()) {
-        return withSlash(configured);
-    }
-    return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) +
-           QStringLiteral("Tarnwell/Velmora Corvix for DeviceNet/lib/dev/");
+    // The drivers look installed EDS files up there too: one definition serves both.
+    return platform::ProgramLibraryFolder();
 }
 
 QString LibrarySeedFolder()
