@@ -2,6 +2,7 @@
 
 #include "base/UserPrompt.h"
 #include "device/DeviceNetDevice.h"
+#include "link/TransferStatusText.h"
 
 #include <algorithm>
 
@@ -16,13 +17,6 @@ TClassInstanceSender::TClassInstanceSender(RequestChannel* channel, TDeviceNetDe
 }
 
 TClassInstanceSender::~TClassInstanceSender() = default;
-
-const QString& TClassInstanceSender::NotAvailableText()
-{
-    static const QString text =
-        QStringLiteral("The requested module was not available on the network");
-    return text;
-}
 
 int TClassInstanceSender::Outstanding() const
 {
@@ -63,7 +57,7 @@ void TClassInstanceSender::handleReply(const ChannelReply& reply)
         return;
     }
     if (reply.transferStatus != CORVIX_TRANSFER_SUCCESS) {
-        UserPrompt::current().message(NotAvailableText(), PromptIcon::Error);
+        UserPrompt::current().message(TransferFailureText(reply.transferStatus), PromptIcon::Error);
         return;
     }
     Q_EMIT replyShown(ClassInstanceReplyText(uint8_t(reply.tag), reply.service, reply.data));

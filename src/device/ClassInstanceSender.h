@@ -33,8 +33,6 @@ public:
     // Requests sent whose replies have not come yet (a driver may drop one without answering).
     int Outstanding() const;
 
-    static const QString& NotAvailableText();
-
 Q_SIGNALS:
     // A reply came while the network is online: the data bytes or the error reply's status.
     void replyShown(const QString& text);

@@ -239,9 +239,13 @@ QString TDevParameterClass::SetFromUserText(const QString& text)
     }
     // Numbers may be typed with either separator; the characters of a string stay as typed.
     const bool isString = dynamic_cast<const TDevStringDataTypesTypes*>(dataType_.get()) != nullptr;
+    const QString before = dataType_->Value();
     dataType_->Validate(isString ? text : ToLocaleDecimalSeparator(text));
-    saved_ = false;
-    synchronized_ = false;
+    // An entry outside the limits leaves the old value: nothing changed, nothing to write.
+    if (dataType_->Value() != before) {
+        saved_ = false;
+        synchronized_ = false;
+    }
     return GetDisplayValueWithUnits();
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/StatusText.h"
 #include "base/UserPrompt.h"
+#include "link/TransferStatusText.h"
 
 namespace corvix {
 
@@ -122,9 +123,7 @@ void TDeviceNetDevice::macIdReply(const ChannelReply& reply)
 {
     const uint8_t service = reply.service;
     if (reply.transferStatus != CORVIX_TRANSFER_SUCCESS) {
-        UserPrompt::current().message(
-            QStringLiteral("The requested module was not available on the network"),
-            PromptIcon::Error);
+        UserPrompt::current().message(TransferFailureText(reply.transferStatus), PromptIcon::Error);
     } else if (service == (CORVIX_SERVICE_SET_ATTRIBUTE_SINGLE | CORVIX_SERVICE_REPLY_FLAG)) {
         MacId = PendingMacId;
         if (Owner) {

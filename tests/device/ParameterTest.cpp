@@ -200,18 +200,22 @@ TEST(ParameterInput, TypedValuesInBothLocales)
         const char* typed;
         const char* shown;  // "#": the locale's decimal separator
         const char* raw;
+        bool changed;  // a kept value is no change: nothing to save or write
     } cases[] = {
         {"scaled with point", "0|||0x0044|0xC7|2|Speed|rpm||0|3000|0|1|10|||||||1", "12.3",
-         "12#3 rpm", "1230"},
+         "12#3 rpm", "1230", true},
         {"scaled with comma", "0|||0x0044|0xC7|2|Speed|rpm||0|3000|0|1|10|||||||1", "12,3",
-         "12#3 rpm", "1230"},
+         "12#3 rpm", "1230", true},
         {"out of range keeps", "0|||0x0044|0xC7|2|Speed|rpm||0|3000|0|1|10|||||||1", "300.1",
-         "0#0 rpm", "0"},
-        {"real limits with point", "0|||0|0xCA|4|Gain|||0.5|2.5|1.5", "2.25", "2#25 ", "2#25"},
-        {"real beyond limit keeps", "0|||0|0xCA|4|Gain|||0.5|2.5|1.5", "2.75", "1#5 ", "1#5"},
-        {"string keeps its punctuation", "0|||0|0xD0|8|Name|||0|8|", "a.b,c", "a.b,c ", "a.b,c"},
-        {"short string too", "0|||0|0xDA|8|Name|||0|8|", "1,5", "1,5 ", "1,5"},
-        {"bits", "0|||0|0xD2|2|Mask||||||", "0B1010", "1010 ", "10"},
+         "0#0 rpm", "0", false},
+        {"real limits with point", "0|||0|0xCA|4|Gain|||0.5|2.5|1.5", "2.25", "2#25 ", "2#25",
+         true},
+        {"real beyond limit keeps", "0|||0|0xCA|4|Gain|||0.5|2.5|1.5", "2.75", "1#5 ", "1#5",
+         false},
+        {"string keeps its punctuation", "0|||0|0xD0|8|Name|||0|8|", "a.b,c", "a.b,c ", "a.b,c",
+         true},
+        {"short string too", "0|||0|0xDA|8|Name|||0|8|", "1,5", "1,5 ", "1,5", true},
+        {"bits", "0|||0|0xD2|2|Mask||||||", "0B1010", "1010 ", "10", true},
     };
     for (const QLocale& locale : {LocaleGuard::point(), LocaleGuard::comma()}) {
         LocaleGuard guard(locale);
@@ -223,7 +227,7 @@ TEST(ParameterInput, TypedValuesInBothLocales)
             TDevParameterClass parameter(fieldsOf(c.entry), {}, 1);
             EXPECT_EQ(parameter.SetFromUserText(QString::fromUtf8(c.typed)), localised(c.shown));
             EXPECT_EQ(parameter.DataType().Value(), localised(c.raw));
-            EXPECT_FALSE(parameter.Saved());
+            EXPECT_EQ(parameter.Saved(), !c.changed);
         }
     }
 }

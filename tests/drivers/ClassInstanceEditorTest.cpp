@@ -225,10 +225,22 @@ TEST_F(ClassInstanceEditorTest, ANodeThatIsNotThereIsReportedOncePerRequest)
     form = std::make_unique<TClassInstanceeditorForm>(&network, absent.get());
     form->Activate();
     SendAndWait();
-    EXPECT_EQ(asked.texts(), QStringList{TClassInstanceSender::NotAvailableText()});
+    EXPECT_EQ(asked.texts(), QStringList{QStringLiteral(
+                                 "The requested module was not available on the network")});
     SendAndWait();
     EXPECT_EQ(asked.texts().size(), 2);
     EXPECT_TRUE(Shown().isEmpty());
+}
+
+TEST_F(ClassInstanceEditorTest, ARequestTooLongForTheAdapterShowsTheDriversReason)
+{
+    // More data than one adapter frame can carry: the adapter refuses it, the node is not to
+    // blame and hears nothing.
+    const QByteArray data = QByteArray(300, 'Z').toHex(' ').toUpper();
+    Fill("0x10", "1", "1", "1", true, data.constData());
+    SendAndWait();
+    EXPECT_EQ(asked.texts(), QStringList{QStringLiteral("To much data")});
+    EXPECT_TRUE(requests.isEmpty());
 }
 
 TEST_F(ClassInstanceEditorTest, RepliesArrivingOfflineAreIgnored)

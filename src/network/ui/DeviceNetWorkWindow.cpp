@@ -432,10 +432,38 @@ bool TDeviceNetWorkWindow::CloseQuery()
 
 void TDeviceNetWorkWindow::closeEvent(QCloseEvent* event)
 {
+    // The device windows close first: online, each offers to download the values edited in it
+    // but not written, which would otherwise be lost with the network window.
+    QList<TDeviceNetDeviceGuiform*> stillOpen;
+    for (TDeviceNetDeviceGuiform* window :
+         findChildren<TDeviceNetDeviceGuiform*>(Qt::FindDirectChildrenOnly)) {
+        if (!window->close()) {
+            stillOpen.append(window);
+        }
+    }
+    // A download that question started runs on in its window; this window closes after it.
+    if (!stillOpen.isEmpty()) {
+        event->ignore();
+        for (TDeviceNetDeviceGuiform* window : stillOpen) {
+            connect(window, &QObject::destroyed, this, [this] { closeWhenDeviceWindowsAreGone(); },
+                    Qt::UniqueConnection);
+        }
+        return;
+    }
     if (CloseQuery()) {
         event->accept();
     } else {
         event->ignore();
+    }
+}
+
+void TDeviceNetWorkWindow::closeWhenDeviceWindowsAreGone()
+{
+    const auto windows = findChildren<TDeviceNetDeviceGuiform*>(Qt::FindDirectChildrenOnly);
+    const bool anyOpen = std::any_of(windows.begin(), windows.end(),
+                                     [](const TDeviceNetDeviceGuiform* w) { return !w->Closing(); });
+    if (windows.isEmpty() || !anyOpen) {
+        close();
     }
 }
 
