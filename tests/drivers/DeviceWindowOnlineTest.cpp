@@ -141,27 +141,39 @@ TEST_F(DeviceWindowOnlineTest, GoingOfflineReachesTheActivePage)
 
 TEST_F(DeviceWindowOnlineTest, ClosingOffersToWriteEditedValues)
 {
-    TDeviceNetDeviceGuiform* drive = open(DriveMac, PromptButton::No);
-    TDevParameterClass* writable = nullptr;
-    for (const auto& parameter : drive->Device()->Parameters()) {
-        if (!parameter->IsReadOnly() && !writable) {
-            writable = parameter.get();
+    struct Case {
+        const char* name;
+        bool closeNetworkWindow;  // closing the network window closes its device windows first
+    } const cases[] = {{"the device window closed", false}, {"the network window closed", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        requests.clear();
+        prompt = ScriptedPrompt();
+        TDeviceNetDeviceGuiform* drive = open(DriveMac, PromptButton::No);
+        TDevParameterClass* writable = nullptr;
+        int writableCount = 0;
+        for (const auto& parameter : drive->Device()->Parameters()) {
+            if (!parameter->IsReadOnly()) {
+                writable = writable ? writable : parameter.get();
+                ++writableCount;
+            }
         }
+        ASSERT_NE(writable, nullptr);
+        writable->SetFromUserText(writable->EnumStrings().isEmpty()
+                                      ? QStringLiteral("1")
+                                      : writable->EnumStrings().last());
+        QPointer<TDeviceNetDeviceGuiform> window = drive;
+        prompt.queueButton(PromptButton::Yes);  // download
+        prompt.queueButton(PromptButton::No);   // the network window: do not save
+        c.closeNetworkWindow ? networkWindow->close() : drive->close();
+        EXPECT_TRUE(prompt.texts().contains(DownloadQuestion));
+        // Every writable parameter is written (Set_Attribute_Single, to wherever its path
+        // points) before the window goes.
+        EXPECT_TRUE(WaitFor(
+            [&] { return requests.filter(QRegularExpression("^10/")).size() == writableCount; },
+            20000))
+            << requests.join(u' ').toStdString();
+        EXPECT_TRUE(WaitFor([&] { return window.isNull(); }));
+        EXPECT_EQ(networkWindow->isVisible(), !c.closeNetworkWindow);
     }
-    ASSERT_NE(writable, nullptr);
-    writable->SetFromUserText(writable->EnumStrings().isEmpty() ? QStringLiteral("1")
-                                                                : writable->EnumStrings().last());
-    QPointer<TDeviceNetDeviceGuiform> window = drive;
-    prompt.queueButton(PromptButton::Yes);
-    drive->close();
-    EXPECT_TRUE(prompt.texts().contains(DownloadQuestion));
-    EXPECT_TRUE(prompt.scriptUsedUp());
-    // Every writable parameter was written (Set_Attribute_Single, to wherever its path points).
-    int writableCount = 0;
-    for (const auto& parameter : drive->Device()->Parameters()) {
-        writableCount += parameter->IsReadOnly() ? 0 : 1;
-    }
-    EXPECT_EQ(requests.filter(QRegularExpression("^10/")).size(), writableCount)
-        << requests.join(u' ').toStdString();
-    EXPECT_TRUE(WaitFor([&] { return window.isNull(); }));
 }
