@@ -95,10 +95,6 @@ public:
     // The network is online: requests can reach nodes.
     virtual bool IsOpen() const = 0;
 
-Q_SIGNALS:
-    // IsOpen() may have changed.
-    void openChanged();
-
 protected:
     // Calls the handler of a pending request from the event loop, unless it is cancelled
     // before; every channel delivers through it.

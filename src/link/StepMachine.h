@@ -36,8 +36,6 @@ protected:
     // Waits up to limitMs from now; a limit below 0 waits without one.
     void Await(qint64 limitMs);
     void EndWait() { deadline_ = -1; }
-    bool Waiting() const { return deadline_ >= 0; }
-    StepClock& Clock() const { return clock_; }
 
     // The wait's limit passed before what it waited for arrived.
     virtual void TimedOut() = 0;

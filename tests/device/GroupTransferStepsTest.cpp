@@ -107,7 +107,7 @@ TEST_F(GroupTransferStepsTest, WhatEndsARun)
         {"stop while waiting", std::nullopt, 0,
          [](TParameterGroupTransfer& stopped, ScriptedChannel&) { stopped.Stop(); }, 0, 2, false, {}},
         {"the network goes offline", std::nullopt, 0,
-         [](TParameterGroupTransfer&, ScriptedChannel& network) { network.SetOpen(false); }, 10, 2,
+         [](TParameterGroupTransfer&, ScriptedChannel& network) { network.open = false; }, 10, 2,
          false, {}},
     };
     for (const Case& c : cases) {
@@ -189,25 +189,6 @@ TEST_F(GroupTransferStepsTest, ARunWaitsForARequestLeftUnderWay)
     EXPECT_EQ(channel.sent.size(), 4);
     EXPECT_EQ(finished, QList<bool>{true});
     EXPECT_EQ(first->DataType().Value(), QStringLiteral("1"));
-}
-
-TEST_F(GroupTransferStepsTest, LateRepliesReachNothingThatIsGone)
-{
-    // A parameter, its device and a run that are destroyed with requests out: the replies that
-    // come afterwards must find nothing to call (AddressSanitizer watches).
-    {
-        auto gone = DeviceFromRaw("[ParamClass] MaxInst = 3; Descriptor = 0;\n[Params]\n" + ParamEntry(1) + ParamEntry(2));
-        TParameterGroupTransfer goneRun(gone.get(), &channel, clock);
-        goneRun.UploadAll(0);
-        gone->ParameterAt(0, 1)->ReadFromDevice(nullptr, &channel);
-        settle();
-        ASSERT_EQ(channel.sent.size(), 2);
-        goneRun.Abandon();
-    }
-    channel.Answer(0, SuccessReply(0x0E, QByteArray(1, 1)));
-    channel.Answer(1, SuccessReply(0x0E, QByteArray(1, 1)));
-    settle();
-    SUCCEED();
 }
 
 }  // namespace

@@ -80,12 +80,6 @@ void ScriptedChannel::Forget()
     pending_.clear();
 }
 
-void ScriptedChannel::SetOpen(bool isOpen)
-{
-    open = isOpen;
-    Q_EMIT openChanged();
-}
-
 void ScriptedChannel::deliverDue()
 {
     for (qsizetype i = 0; i < held_.size();) {

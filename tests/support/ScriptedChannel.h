@@ -59,7 +59,6 @@ public:
 
     // Answers request number index (0 = the first sent) now.
     void Answer(int index, const ChannelReply& reply);
-    void SetOpen(bool isOpen);
     // Starts counting requests anew.
     void Forget();
 
