@@ -2,12 +2,12 @@
 
 #include "base/Conversions.h"
 #include "base/CorvixError.h"
-#include "eds/EdsValueReaders.h"
 #include "base/TextSearch.h"
 #include "base/Windows1252.h"
+#include "core/EdsInteger.h"
 #include "core/EdsNode.h"
 #include "core/JsonFields.h"
-#include "values/NumberText.h"
+#include "eds/EdsValueReaders.h"
 
 #include <QJsonArray>
 
@@ -83,7 +83,7 @@ QList<BridgePort> ReadEdsPorts(const QByteArray& text)
         }
         if (port.objectPath.size() != 4)
             throw ConversionError(where + QStringLiteral(": the port's object path has 4 bytes"));
-        const auto number = TryTextToInt64(DecodeWindows1252(fields[3]));
+        const auto number = ReadEdsInt64(DecodeWindows1252(fields[3]));
         if (!number || *number < 0 || *number > 0xFF)
             throw ConversionError(where + QStringLiteral(": the port number is from 0 to 255"));
         port.number = static_cast<std::uint16_t>(*number);

@@ -2,12 +2,12 @@
 
 #include "base/Conversions.h"
 #include "base/CorvixError.h"
-#include "eds/EdsValueReaders.h"
 #include "base/Windows1252.h"
+#include "core/CipValueCodec.h"
+#include "core/EdsInteger.h"
 #include "core/JsonFields.h"
-#include "values/DataTypeFactory.h"
 #include "device/DeviceNetDevice.h"
-#include "values/NumberText.h"
+#include "eds/EdsValueReaders.h"
 
 #include <QFileInfo>
 #include <QJsonValue>
@@ -21,31 +21,19 @@ constexpr int LinkPathField = 3;
 constexpr int NameField = 7;
 constexpr int UnitsField = 8;
 constexpr int HelpField = 9;
+constexpr int MinimumField = 10;
+constexpr int MaximumField = 11;
+constexpr int DefaultField = 12;
 constexpr int FirstLinkField = 17;
-
-bool IsTextType(const TDevParameterClass& parameter)
-{
-    return IsStringDataTypeCode(TryTextToInt64(parameter.DataTypeCode()).value_or(0));
-}
 
 std::int64_t NumberOr(const QString& text, std::int64_t fallback)
 {
-    return TryTextToInt64(text).value_or(fallback);
+    return ReadEdsInt64(text).value_or(fallback);
 }
 
-// The bytes the data type sends for raw, leaving the parameter's own value as it was.
-QByteArray NetworkBytes(TDevParameterClass& parameter, const QString& raw)
-{
-    TDeviceNetDataTypes& type = parameter.DataType();
-    const QString kept = type.Value();
-    type.SetValue(raw);
-    QByteArray bytes = type.ConvertValueToNetWorkFormat();
-    type.SetValue(kept);
-    return bytes;
-}
-
-// The name, units and help as written in the file: the device model decorates them for display
-// (a number in front of the name, default and range in front of the help).
+// The name, units, help and values as written in the file: the device model decorates the texts
+// for display (a number in front of the name, default and range in front of the help) and turns
+// the decimal points of values into the locale's.
 QByteArrayList RawFields(const QByteArray& text, int instance)
 {
     int64_t end = -1;
@@ -53,7 +41,7 @@ QByteArrayList RawFields(const QByteArray& text, int instance)
     return ReadValueFields(text, key, 0, text.size(), end);
 }
 
-SimParameter ParameterFromEds(TDevParameterClass& source, const QByteArray& text)
+SimParameter ParameterFromEds(const TDevParameterClass& source, const QByteArray& text)
 {
     const QByteArrayList fields = RawFields(text, source.Number());
     const auto field = [&fields](int oneBased) { return DecodeWindows1252(fields.value(oneBased - 1)); };
@@ -84,22 +72,22 @@ SimParameter ParameterFromEds(TDevParameterClass& source, const QByteArray& text
         p.links[i] = static_cast<std::uint16_t>(NumberOr(field(FirstLinkField + static_cast<int>(i)), 0));
     p.precision = static_cast<std::uint8_t>(NumberOr(source.Precision(), 0));
 
-    const TDeviceNetDataTypes& type = source.DataType();
-    if (IsTextType(source)) {
-        // A text's limits are lengths.
-        p.minimum = QByteArray(1, static_cast<char>(NumberOr(type.Minimum(), 0)));
-        p.maximum = QByteArray(1, static_cast<char>(NumberOr(type.Maximum(), 0xFF)));
-    } else {
-        p.minimum = NetworkBytes(source, type.Minimum());
-        p.maximum = NetworkBytes(source, type.Maximum());
-    }
-    p.defaultValue = NetworkBytes(source, type.DefaultValue());
+    const auto encode = [&](EdsRole role, int oneBased) {
+        try {
+            return EncodeEdsText(p.dataType, p.dataSize, role, field(oneBased));
+        } catch (const ConversionError& error) {
+            throw ConversionError(
+                QStringLiteral("parameter %1: %2").arg(p.instance).arg(error.message()));
+        }
+    };
+    p.minimum = encode(EdsRole::Minimum, MinimumField);
+    p.maximum = encode(EdsRole::Maximum, MaximumField);
+    p.defaultValue = encode(EdsRole::Value, DefaultField);
     p.value = p.defaultValue;
     return p;
 }
 
-void SetInitialValue(SimParameter& p, TDevParameterClass& source, const QJsonValue& value,
-                     const QString& where)
+void SetInitialValue(SimParameter& p, const QJsonValue& value, const QString& where)
 {
     QString raw;
     if (value.isString())
@@ -108,18 +96,20 @@ void SetInitialValue(SimParameter& p, TDevParameterClass& source, const QJsonVal
         raw = QString::number(value.toDouble(), 'g', 17);
     else
         json::Fail(where, QStringLiteral("expected a raw value as a text or a number"));
-    // Descriptions are written with a decimal point whatever the locale of the machine.
-    if (!IsTextType(source))
-        raw = ToLocaleDecimalSeparator(raw);
     QByteArray bytes;
     try {
-        bytes = NetworkBytes(source, source.DataType().ValidateString(raw));
-    } catch (const CorvixError& error) {
+        bytes = EncodeEdsText(p.dataType, p.dataSize, EdsRole::Value, raw);
+    } catch (const ConversionError& error) {
         json::Fail(where, error.message());
     }
-    if (!IsTextType(source) && !ValueInRange(p, bytes))
+    if (!ValueInRange(p, bytes) && IsCipText(p.dataType))
+        json::Fail(where, QStringLiteral("'%1' is longer than %2 characters")
+                              .arg(raw)
+                              .arg(static_cast<std::uint8_t>(p.maximum.at(0))));
+    if (!ValueInRange(p, bytes))
         json::Fail(where, QStringLiteral("%1 is outside %2 .. %3")
-                              .arg(raw, source.DataType().Minimum(), source.DataType().Maximum()));
+                              .arg(raw, NumberText(p.dataType, p.minimum),
+                                   NumberText(p.dataType, p.maximum)));
     p.value = bytes;
 }
 
@@ -169,9 +159,7 @@ void FillNodeFromEds(SimNode& node, const EdsSource& eds, const QJsonObject& val
         SimParameter* p = ok && instance <= 0xFFFF ? node.parameters.find(static_cast<std::uint16_t>(instance)) : nullptr;
         if (!p)
             json::Fail(valueWhere, QStringLiteral("%1 defines no parameter %2").arg(fileName, it.key()));
-        for (const auto& source : device.Parameters())
-            if (source->Number() == static_cast<int>(instance))
-                SetInitialValue(*p, *source, it.value(), valueWhere);
+        SetInitialValue(*p, it.value(), valueWhere);
     }
     if (device.ScannerConfig && !node.scanner)
         node.scanner.emplace();

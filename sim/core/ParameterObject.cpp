@@ -1,9 +1,8 @@
 #include "core/ParameterObject.h"
 
-#include <QtEndian>
+#include "core/CipValueCodec.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace corvix::sim {
 
@@ -12,72 +11,6 @@ namespace {
 // Descriptor bits of the CIP Parameter object.
 constexpr std::uint16_t DescriptorEnumStrings = 0x0002;
 constexpr std::uint16_t DescriptorReadOnly = 0x0010;
-
-enum class Kind { Unsigned, Signed, Float, Unchecked };
-
-// Both the DeviceNet codes 1..26 and the CIP elementary codes occur in the wild.
-Kind KindOf(std::uint8_t dataType)
-{
-    switch (dataType) {
-    case 0xC2: case 0xC3: case 0xC4: case 0xC5:  // SINT INT DINT LINT
-    case 3: case 5: case 6: case 7:
-        return Kind::Signed;
-    case 0xCA: case 0xCB: case 11: case 12:  // REAL LREAL
-        return Kind::Float;
-    case 0xD0: case 0xD5: case 0xD9: case 0xDA:  // strings
-    case 20: case 21: case 22: case 23:
-        return Kind::Unchecked;
-    default:
-        return Kind::Unsigned;
-    }
-}
-
-std::int64_t SignedOf(const QByteArray& bytes)
-{
-    std::uint64_t raw = 0;
-    const auto size = std::min<qsizetype>(bytes.size(), 8);
-    for (qsizetype i = size - 1; i >= 0; --i)
-        raw = (raw << 8) | static_cast<std::uint8_t>(bytes[i]);
-    if (size > 0 && size < 8 && (static_cast<std::uint8_t>(bytes[size - 1]) & 0x80))
-        raw |= ~std::uint64_t{0} << (size * 8);
-    return static_cast<std::int64_t>(raw);
-}
-
-std::uint64_t UnsignedOf(const QByteArray& bytes)
-{
-    std::uint64_t raw = 0;
-    for (qsizetype i = std::min<qsizetype>(bytes.size(), 8) - 1; i >= 0; --i)
-        raw = (raw << 8) | static_cast<std::uint8_t>(bytes[i]);
-    return raw;
-}
-
-double FloatOf(const QByteArray& bytes)
-{
-    if (bytes.size() == 4)
-        return qFromLittleEndian<float>(bytes.constData());
-    if (bytes.size() == 8)
-        return qFromLittleEndian<double>(bytes.constData());
-    return 0.0;
-}
-
-template <typename T>
-bool Within(T value, const QByteArray& minimum, const QByteArray& maximum, T (*of)(const QByteArray&))
-{
-    if (!minimum.isEmpty() && value < of(minimum))
-        return false;
-    return maximum.isEmpty() || !(of(maximum) < value);
-}
-
-// Bytes of the character count in front of a text value (SHORT_STRING, STRING); 0 for every
-// other type, whose values have the parameter's data size.
-int CountBytes(std::uint8_t dataType)
-{
-    switch (dataType) {
-    case 0xDA: case 23: return 1;
-    case 0xD0: case 20: return 2;
-    default: return 0;
-    }
-}
 
 QByteArray Sized(const QByteArray& bytes, std::uint8_t size)
 {
@@ -91,7 +24,7 @@ QByteArray Sized(const QByteArray& bytes, std::uint8_t size)
 QByteArray InstanceAttribute(const SimParameter& p, int attribute)
 {
     QByteArray out;
-    const bool isText = CountBytes(p.dataType) > 0;
+    const bool isText = IsCipText(p.dataType);
     switch (attribute) {
     case 1: return isText ? p.value : Sized(p.value, p.dataSize);
     case 2: return QByteArray(1, static_cast<char>(p.linkPath.size()));
@@ -119,36 +52,18 @@ QByteArray InstanceAttribute(const SimParameter& p, int attribute)
 
 constexpr int LastInstanceAttribute = 21;
 
-// A text travels as its count and that many characters, no more than its maximum length.
-CipReply SetText(SimParameter& p, const CipRequest& request, int countBytes)
-{
-    if (request.data.size() < countBytes)
-        return CipReply::error(cip::NotEnoughData);
-    qsizetype count = static_cast<std::uint8_t>(request.data[0]);
-    if (countBytes == 2)
-        count |= static_cast<qsizetype>(static_cast<std::uint8_t>(request.data[1])) << 8;
-    if (request.data.size() < countBytes + count)
-        return CipReply::error(cip::NotEnoughData);
-    if (request.data.size() > countBytes + count)
-        return CipReply::error(cip::TooMuchData);
-    // A maximum length of 0 is how many files say "no limit" for a text.
-    const int maximum = p.maximum.isEmpty() ? 0 : static_cast<std::uint8_t>(p.maximum[0]);
-    if (maximum > 0 && count > maximum)
-        return CipReply::error(cip::InvalidAttributeValue);
-    p.value = request.data;
-    return CipReply::success(request);
-}
-
 CipReply SetValue(SimParameter& p, const CipRequest& request)
 {
     if (p.readOnly)
         return CipReply::error(cip::AttributeNotSettable);
-    if (const int countBytes = CountBytes(p.dataType))
-        return SetText(p, request, countBytes);
-    if (request.data.size() < p.dataSize)
-        return CipReply::error(cip::NotEnoughData);
-    if (request.data.size() > p.dataSize)
-        return CipReply::error(cip::TooMuchData);
+    switch (CheckWireSize(p.dataType, p.dataSize, request.data)) {
+        case WireFit::TooShort:
+            return CipReply::error(cip::NotEnoughData);
+        case WireFit::TooLong:
+            return CipReply::error(cip::TooMuchData);
+        case WireFit::Fits:
+            break;
+    }
     if (!ValueInRange(p, request.data))
         return CipReply::error(cip::InvalidAttributeValue);
     p.value = request.data;
@@ -244,18 +159,12 @@ std::uint16_t ParameterDescriptor(const SimParameter& parameter)
 
 bool ValueInRange(const SimParameter& parameter, const QByteArray& value)
 {
-    switch (KindOf(parameter.dataType)) {
-    case Kind::Signed:
-        return Within<std::int64_t>(SignedOf(value), parameter.minimum, parameter.maximum, SignedOf);
-    case Kind::Unsigned:
-        return Within<std::uint64_t>(UnsignedOf(value), parameter.minimum, parameter.maximum,
-                                     UnsignedOf);
-    case Kind::Float:
-        return Within<double>(FloatOf(value), parameter.minimum, parameter.maximum, FloatOf);
-    case Kind::Unchecked:
-        return true;
-    }
-    return true;
+    if (!IsCipText(parameter.dataType))
+        return WithinLimits(parameter.dataType, value, parameter.minimum, parameter.maximum);
+    // A maximum length of 0 is how many files say "no limit" for a text.
+    const int maximum =
+        parameter.maximum.isEmpty() ? 0 : static_cast<std::uint8_t>(parameter.maximum[0]);
+    return maximum == 0 || TextLength(parameter.dataType, value) <= maximum;
 }
 
 namespace {

@@ -68,7 +68,8 @@ CipReply HandleLinkedRequest(SimParameter& parameter, const CipRequest& request)
 std::uint16_t ParameterDescriptor(const SimParameter& parameter);
 
 // True when value lies within the parameter's minimum and maximum, compared as the parameter's
-// data type (signed, unsigned or floating point; texts and bit strings are not range checked).
+// data type (signed, unsigned or floating point); a text when it is no longer than the maximum
+// length, unless that is 0.
 bool ValueInRange(const SimParameter& parameter, const QByteArray& value);
 
 }  // namespace corvix::sim

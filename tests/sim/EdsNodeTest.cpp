@@ -179,6 +179,7 @@ TEST(EdsNode, InitialValuesAreRawTextsWithinTheLimits)
         {R"({"6": "Pump"})", 6, "04 50 75 6D 70", nullptr},
         {R"({"3": "0"})", 3, nullptr, "outside"},
         {R"({"10": "3"})", 10, nullptr, "outside"},
+        {R"({"6": "Seventeen letters"})", 6, nullptr, "longer than 16 characters"},
         {R"({"3": "fast"})", 3, nullptr, "values.3"},
         {R"({"3": true})", 3, nullptr, "expected a raw value"},
         {R"({"11": "1"})", 11, nullptr, "defines no parameter 11"},

@@ -116,6 +116,7 @@ TEST(NodeObjectsRange, ComparesAsTheDataType)
         {0xC7, "00 00", "FF 7F", "00 80", false},  // UINT: 0x8000 above 0x7FFF
         {0xC3, "00 80", "FF 7F", "00 80", true},   // INT: -32768 is the minimum
         {0xC3, "00 00", "10 00", "FF FF", false},  // INT: -1 below 0
+        {0xD8, "F6 FF", "0A 00", "FF FF", true},   // ITIME is signed: -1 within -10 .. 10
         {0xC8, "", "E8 03 00 00", "E9 03 00 00", false},  // UDINT, no minimum
         {0xCA, "00 00 00 00", "00 00 80 3F", "00 00 00 40", false},  // REAL 2.0 above 1.0
         {0xCA, "00 00 00 00", "00 00 80 3F", "00 00 00 3F", true},   // REAL 0.5
