@@ -33,11 +33,6 @@ namespace {
 constexpr int NodeMac = 5;
 constexpr int AbsentMac = 9;
 
-long LiveThunks()
-{
-    return thunk_detail::ClosureBase::liveCount();
-}
-
 // A node with the Identity object and two USINT parameters, 1 and 300 (a 16-bit instance).
 SimNode Node()
 {
@@ -258,29 +253,41 @@ TEST_F(ClassInstanceEditorTest, RepliesArrivingOfflineAreIgnored)
     EXPECT_TRUE(asked.texts().isEmpty());
 }
 
-TEST_F(ClassInstanceEditorTest, AReplyAfterTheEditorClosedFindsItsWayBackSafely)
+TEST_F(ClassInstanceEditorTest, RepliesAfterTheEditorClosedReachNothing)
 {
-    simulated.networkFaults.delayMs = 300;
-    const long withForm = LiveThunks();
-    c().Button1->click();
-    form.reset();
-    // The driver still holds the reply address: it must lead somewhere until the reply came.
-    EXPECT_EQ(LiveThunks(), withForm);
-    EXPECT_TRUE(WaitFor([&] { return LiveThunks() == withForm - 1; }));
-    EXPECT_EQ(requests.size(), 1);
-    EXPECT_TRUE(asked.texts().isEmpty());
-}
-
-TEST_F(ClassInstanceEditorTest, AnUnansweredRequestKeepsItsReplyAddressUntilTheSessionEnds)
-{
-    simulated.networkFaults.dropReplies = true;
-    const long withForm = LiveThunks();
-    c().Button1->click();
-    ASSERT_TRUE(WaitFor([&] { return requests.size() == 1; }));
-    form.reset();
-    EXPECT_EQ(LiveThunks(), withForm);
-    network.ReleaseDriver();
-    EXPECT_TRUE(WaitFor([&] { return LiveThunks() == withForm - 1; }));
+    // The driver still holds the reply address when the editor goes: the channel's reply port
+    // takes the late reply, and it reaches nobody (AddressSanitizer watches). A reply that never
+    // comes holds its port only until the session ends.
+    struct Case {
+        const char* name;
+        bool dropped;
+    } const cases[] = {{"late reply", false}, {"no reply until the session ends", true}};
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        requests.clear();
+        asked = ScriptedPrompt();
+        simulated.networkFaults.delayMs = row.dropped ? 0 : 300;
+        simulated.networkFaults.dropReplies = row.dropped;
+        form = std::make_unique<TClassInstanceeditorForm>(&network, network.DeviceAt(NodeMac));
+        form->Activate();
+        c().Button1->click();
+        ASSERT_TRUE(WaitFor([&] { return requests.size() == 1; }));
+        form.reset();
+        if (row.dropped) {
+            network.ReleaseDriver();
+            simulated.networkFaults.dropReplies = false;
+            ASSERT_TRUE(GoOnlineThroughSerialDriver(network, *pty));
+            asked = ScriptedPrompt();  // what going online again asked
+        }
+        simulated.networkFaults.delayMs = 0;
+        // A new editor's request is answered after the old one: the old reply has come by then.
+        form = std::make_unique<TClassInstanceeditorForm>(&network, network.DeviceAt(NodeMac));
+        form->Activate();
+        SendAndWait();
+        EXPECT_EQ(requests.size(), 2);
+        EXPECT_TRUE(asked.texts().isEmpty());
+        EXPECT_FALSE(Shown().isEmpty());
+    }
 }
 
 TEST_F(ClassInstanceEditorTest, ClassInstanceEditorScreenshot)

@@ -159,9 +159,14 @@ TEST_F(DeviceWindowOnlineTest, ClosingOffersToWriteEditedValues)
             }
         }
         ASSERT_NE(writable, nullptr);
-        writable->SetFromUserText(writable->EnumStrings().isEmpty()
-                                      ? QStringLiteral("1")
-                                      : writable->EnumStrings().last());
+        // A value other than the one it holds: an unchanged entry changes nothing.
+        const QStringList choices = writable->EnumStrings().isEmpty()
+                                        ? QStringList{QStringLiteral("1"), QStringLiteral("2")}
+                                        : writable->EnumStrings();
+        for (const QString& choice : choices) {
+            writable->SetFromUserText(choice);
+            if (!writable->Synchronized()) break;
+        }
         QPointer<TDeviceNetDeviceGuiform> window = drive;
         prompt.queueButton(PromptButton::Yes);  // download
         prompt.queueButton(PromptButton::No);   // the network window: do not save

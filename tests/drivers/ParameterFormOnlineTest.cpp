@@ -172,6 +172,7 @@ TEST_F(ParameterFormOnlineTest, CancelOrHidingTheWindowEndsTheRunButAnotherPageD
             if (requests.size() == 1) c.onFirstRequest();
         };
         form->ParameterUploadButton().click();
+        ASSERT_TRUE(WaitFor([&] { return form->Idle(); }, 20000));
         onRequest = nullptr;
 
         EXPECT_EQ(requests, c.requests);

@@ -445,8 +445,8 @@ void TDeviceNetWorkWindow::closeEvent(QCloseEvent* event)
     if (!stillOpen.isEmpty()) {
         event->ignore();
         for (TDeviceNetDeviceGuiform* window : stillOpen) {
-            connect(window, &QObject::destroyed, this, [this] { closeWhenDeviceWindowsAreGone(); },
-                    Qt::UniqueConnection);
+            connect(window, &QObject::destroyed, this,
+                    &TDeviceNetWorkWindow::closeWhenDeviceWindowsAreGone, Qt::UniqueConnection);
         }
         return;
     }
