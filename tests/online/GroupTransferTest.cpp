@@ -7,10 +7,10 @@
 
 #include "base/ScriptedPrompt.h"
 #include "core/PtyFrontEnd.h"
-#include "drivers/SimulatedSerialLine.h"
 #include "device/DeviceFixtures.h"
 #include "device/ParameterGroupTransfer.h"
 #include "network/DeviceNetWork.h"
+#include "online/SimulatedSerialLine.h"
 #include "support/WaitFor.h"
 
 using namespace corvix;

@@ -3,10 +3,10 @@
 #include "base/ScriptedPrompt.h"
 #include "base/WindowMessage.h"
 #include "core/PtyFrontEnd.h"
-#include "drivers/SimulatedSerialLine.h"
 #include "device/DevParameterClass.h"
 #include "device/DeviceNetDevice.h"
 #include "network/DeviceNetWork.h"
+#include "online/SimulatedSerialLine.h"
 #include "support/WaitFor.h"
 
 #include <QCoreApplication>

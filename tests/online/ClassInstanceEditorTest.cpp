@@ -12,7 +12,6 @@
 #include "base/ScriptedPrompt.h"
 #include "base/StatusText.h"
 #include "core/PtyFrontEnd.h"
-#include "drivers/SimulatedSerialLine.h"
 #include "device/ClassInstanceSender.h"
 #include "device/DeviceNetDevice.h"
 #include "device/ui/AdvancedForm.h"
@@ -20,6 +19,7 @@
 #include "device/ui/ClassInstanceEditorForm.h"
 #include "device/ui/ClassInstanceNumberEdit.h"
 #include "network/DeviceNetWork.h"
+#include "online/SimulatedSerialLine.h"
 #include "support/Screenshot.h"
 #include "support/WaitFor.h"
 

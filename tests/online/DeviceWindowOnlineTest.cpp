@@ -10,7 +10,6 @@
 #include "base/ScriptedPrompt.h"
 #include "core/EdsNode.h"
 #include "core/PtyFrontEnd.h"
-#include "drivers/SimulatedSerialLine.h"
 #include "device/DeviceNetDevice.h"
 #include "device/ParameterFormFixture.h"
 #include "device/ui/AdvancedForm.h"
@@ -19,6 +18,7 @@
 #include "device/ui/ParameterForm.h"
 #include "network/NetworkFixtures.h"
 #include "network/ui/DeviceNetWorkWindow.h"
+#include "online/SimulatedSerialLine.h"
 #include "support/WaitFor.h"
 
 using namespace corvix;

@@ -13,12 +13,12 @@
 
 #include "base/ScriptedPrompt.h"
 #include "core/PtyFrontEnd.h"
-#include "drivers/SimulatedSerialLine.h"
 #include "device/ParameterFormFixture.h"
 #include "device/ui/ParameterForm.h"
 #include "device/ui/ParameterProgressDialog.h"
 #include "device/ui/ParameterTableModel.h"
 #include "network/DeviceNetWork.h"
+#include "online/SimulatedSerialLine.h"
 #include "support/WaitFor.h"
 
 using namespace corvix;
