@@ -5,7 +5,6 @@
 #include "network/DeviceNetWork.h"
 #include "network/FileLines.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -94,11 +93,3 @@ void SaveNetwork(benchmark::State& state)
 BENCHMARK(SaveNetwork)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
