@@ -22,5 +22,3 @@ void CreateFromEds(benchmark::State& state)
 BENCHMARK(CreateFromEds)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

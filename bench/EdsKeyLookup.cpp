@@ -86,5 +86,3 @@ void BM_BuildIndex(benchmark::State& state)
 BENCHMARK(BM_ReadParametersFindText)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadParametersIndex)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildIndex)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

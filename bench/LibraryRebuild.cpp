@@ -3,7 +3,6 @@
 #include "library/LibraryTreeModel.h"
 #include "library/TDeviceNetLib.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -67,12 +66,3 @@ void FillTreeOf2000Devices(benchmark::State& state)
 BENCHMARK(FillTreeOf2000Devices)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,10 +5,8 @@
 #include "network/DeviceNetWork.h"
 #include "network/FileLines.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -45,8 +43,7 @@ struct BenchNetwork {
             store(QStringLiteral("1313_7_%1_1").arg(code), DeviceEds(code));
         }
         for (const char* name : {"Velmora_DNS100_Scanner.eds", "Velmora_DNS200_Scanner.eds"}) {
-            QFile in(QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-                     QStringLiteral("/../data/eds/") + QLatin1String(name));
+            QFile in(QStringLiteral(CORVIX_SOURCE_DIR "/data/eds/") + QLatin1String(name));
             in.open(QIODevice::ReadOnly);
             store(QLatin1String(name).contains(QLatin1String("100")) ? "1313_12_100_1"
                                                                      : "1313_12_200_2",
@@ -94,11 +91,3 @@ void SaveNetwork(benchmark::State& state)
 BENCHMARK(SaveNetwork)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

@@ -37,8 +37,16 @@ QString makeLibrary(QTemporaryDir& dir)
     return path;
 }
 
+// A new library folder is seeded from the build's copy of the shipped data, so the windows
+// show the shipped icons.
+void SeedLibrariesFromShippedData()
+{
+    corvix::SetLibrarySeedFolder(QStringLiteral(CORVIX_BIN_DIR "/data"));
+}
+
 void FillLibraryPanelOf2000Devices(benchmark::State& state)
 {
+    SeedLibrariesFromShippedData();
     QTemporaryDir dir;
     const QString path = makeLibrary(dir);
     corvix::TLibraryTreeWindow window(nullptr, path);
@@ -54,6 +62,7 @@ BENCHMARK(FillLibraryPanelOf2000Devices)->Unit(benchmark::kMillisecond);
 
 void PaintBusViewOf64Devices(benchmark::State& state)
 {
+    SeedLibrariesFromShippedData();
     QTemporaryDir dir;
     auto network = std::make_unique<corvix::TDeviceNetWork>(dir.filePath(QStringLiteral("lib/")));
     for (int mac = 0; mac < corvix::TDeviceNetWork::MaxDevices; ++mac) {
@@ -74,16 +83,3 @@ void PaintBusViewOf64Devices(benchmark::State& state)
 BENCHMARK(PaintBusViewOf64Devices)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    corvix::SetLibrarySeedFolder(QStringLiteral(CORVIX_BIN_DIR "/data"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,7 +1,7 @@
 // Reading all 100 parameters of one device the way the parameter window does, one parameter
-// after the other through the network's driver binding and the parameter's own reply thunk, the
-// next request once the reply has been handled: first driven by hand (the least a host can
-// add), then by the group transfer that the parameter page's "Upload" runs. The serial driver
+// after the other through the network's request channel, the next request once the reply has
+// been handled: first driven by hand (the least a host can add), then by the group transfer that
+// the parameter page's "Upload" runs. The serial driver
 // talks to the simulated adapter emulating the 38400 bit/s line. The "ratio" counter compares
 // the time with the least the line allows: the line time of every request and reply frame plus
 // the driver's 10 ms pause after each request.
@@ -30,6 +30,8 @@ namespace {
 
 constexpr int ParameterCount = corvix::bench::HundredParameters;
 constexpr uint8_t MacId = 5;
+// Far beyond what the upload takes on the line (under 2 s), yet an end when it hangs.
+constexpr int UploadLimitMs = 60000;
 
 // The request path of parameter number with an 8-bit instance segment, as many EDS files give
 // it.
@@ -148,17 +150,20 @@ void GroupUploadAll(benchmark::State& state)
         return;
     }
     const std::unique_ptr<TDeviceNetDevice> device = HundredParameterDevice(&line.network);
-    TParameterGroupTransfer transfer(device.get(), &line.network);
+    TParameterGroupTransfer transfer(device.get(), &line.network.Channel());
     bool completed = false;
     QObject::connect(&transfer, &TParameterGroupTransfer::finished,
                      [&](bool done) { completed = done; });
 
     for (auto _ : state) {
+        completed = false;
         QElapsedTimer clock;
         clock.start();
+        // The run goes on from the event loop; it has ended once it no longer runs.
         transfer.UploadAll(0);
+        const bool ended = WaitUntil([&] { return !transfer.Running(); }, UploadLimitMs);
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
-        if (!completed) {
+        if (!ended || !completed) {
             state.SkipWithError("the upload did not run through");
             break;
         }
@@ -169,12 +174,3 @@ void GroupUploadAll(benchmark::State& state)
 BENCHMARK(GroupUploadAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

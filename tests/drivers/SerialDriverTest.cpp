@@ -2,6 +2,7 @@
 #include "SerialDriverHost.h"
 
 #include "core/PtyFrontEnd.h"
+#include "support/SimulatedNodes.h"
 #include "support/WaitFor.h"
 
 #include <QCoreApplication>
@@ -14,24 +15,10 @@ using namespace corvix;
 using namespace corvix::sim;
 using corvix::test::SerialDriverLibrary;
 using corvix::test::SerialHost;
+using corvix::test::SpeedNode;
 using corvix::test::WaitFor;
 
 namespace {
-
-SimNode Node(std::uint8_t macId, std::uint16_t vendor, std::uint16_t product)
-{
-    SimNode node;
-    node.macId = macId;
-    node.identity = {vendor, 0x0002, product, 2, 3, 0, 0x12345678u + macId, QStringLiteral("N")};
-    SimParameter speed;
-    speed.instance = 1;
-    speed.name = QStringLiteral("Speed");
-    speed.dataType = 0xC3;
-    speed.dataSize = 2;
-    speed.value = QByteArray("\x0A\x00", 2);
-    node.parameters.parameters = {speed};
-    return node;
-}
 
 // The simulated network behind the adapter and the driver session on it.
 class SerialDriverTest : public ::testing::Test {
@@ -39,8 +26,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(driver.library.isLoaded()) << driver.library.errorString().toStdString();
-        network.addNode(Node(5, 0x0001, 0x0011));
-        network.addNode(Node(12, 0x0123, 0x0456));
+        network.addNode(SpeedNode(5, 0x0001, 0x0011));
+        network.addNode(SpeedNode(12, 0x0123, 0x0456));
         pty.emplace(network, false);
     }
     void TearDown() override

@@ -1,12 +1,13 @@
 // The main window end to end: a new network goes online through the real serial driver on the
 // simulated adapter, the browse fills the bus view's document, and the network goes offline.
 #include "base/ScriptedPrompt.h"
-#include "base/SharedLibrary.h"
 #include "app/ui/MainForm.h"
 #include "core/PtyFrontEnd.h"
 #include "device/DeviceNetDevice.h"
 #include "network/DeviceNetWork.h"
 #include "network/ui/DeviceNetWorkWindow.h"
+#include "online/SimulatedSerialLine.h"
+#include "support/SimulatedNodes.h"
 #include "support/WaitFor.h"
 
 #include <QAction>
@@ -17,19 +18,9 @@
 
 using namespace corvix;
 using namespace corvix::sim;
+using corvix::test::IdentityNode;
+using corvix::test::SerialDriverFile;
 using corvix::test::WaitFor;
-
-namespace {
-
-SimNode IdentityOnlyNode(std::uint8_t macId, std::uint16_t productCode)
-{
-    SimNode node;
-    node.macId = macId;
-    node.identity = {1313, 0x0007, productCode, 1, 1, 0, 0x2000u + macId, QStringLiteral("Node")};
-    return node;
-}
-
-}  // namespace
 
 TEST(MainWindowOnline, NewNetworkGoesOnlineBrowsesAndGoesOffline)
 {
@@ -37,8 +28,9 @@ TEST(MainWindowOnline, NewNetworkGoesOnlineBrowsesAndGoesOffline)
     UserPrompt::setCurrent(&prompt);
     const QString savedCurrent = QDir::currentPath();
     SimNetwork simulated;
-    simulated.addNode(IdentityOnlyNode(5, 21));
-    simulated.addNode(IdentityOnlyNode(9, 22));
+    // Vendor 1313 has no library files for products 21 and 22.
+    simulated.addNode(IdentityNode(5, 1313, 21));
+    simulated.addNode(IdentityNode(9, 1313, 22));
     PtyFrontEnd pty(simulated, false);
     QTemporaryDir appFolder;
     {
@@ -50,8 +42,7 @@ TEST(MainWindowOnline, NewNetworkGoesOnlineBrowsesAndGoesOffline)
         ASSERT_FALSE(form.NetworkWindows().isEmpty());
         TDeviceNetWork& network = form.NetworkWindows().last()->Network();
         network.ReleasePauseMs = 0;
-        network.DriverFile = QStringLiteral(CORVIX_BIN_DIR "/Drivers/SerialAdapterDriver") +
-                             SharedLibrary::fileMask().mid(1);
+        network.DriverFile = SerialDriverFile();
         network.DriverConfig = pty.slavePath() + QStringLiteral(",63,2");
 
         const QString offlineCaption = form.commands().goOnline->text();

@@ -8,9 +8,7 @@
 #include <QTabWidget>
 
 #include "base/ScriptedPrompt.h"
-#include "core/EdsNode.h"
 #include "core/PtyFrontEnd.h"
-#include "drivers/SimulatedSerialLine.h"
 #include "device/DeviceNetDevice.h"
 #include "device/ParameterFormFixture.h"
 #include "device/ui/AdvancedForm.h"
@@ -19,6 +17,8 @@
 #include "device/ui/ParameterForm.h"
 #include "network/NetworkFixtures.h"
 #include "network/ui/DeviceNetWorkWindow.h"
+#include "online/SimulatedSerialLine.h"
+#include "support/SimulatedNodes.h"
 #include "support/WaitFor.h"
 
 using namespace corvix;
@@ -30,24 +30,13 @@ namespace {
 constexpr int ScannerMac = 0;
 constexpr int DriveMac = 5;
 
-SimNode NodeFromEds(const char* edsFile, int macId)
-{
-    SimNode node;
-    node.macId = std::uint8_t(macId);
-    FillNodeFromEds(node,
-                    ReadEdsSource(QStringLiteral(CORVIX_SOURCE_DIR "/data/eds/") +
-                                  QLatin1String(edsFile)),
-                    {}, QLatin1String(edsFile));
-    return node;
-}
-
 class DeviceWindowOnlineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         UserPrompt::setCurrent(&prompt);
-        simulated.addNode(NodeFromEds("Velmora_DNS100_Scanner.eds", ScannerMac));
-        simulated.addNode(NodeFromEds("example_ac_drive.eds", DriveMac));
+        simulated.addNode(NodeFromExampleEds("Velmora_DNS100_Scanner.eds", ScannerMac));
+        simulated.addNode(NodeFromExampleEds("example_ac_drive.eds", DriveMac));
         pty.emplace(simulated, false);
         // Every request the nodes see, as "service/instance": "10/3" sets parameter 3.
         pty->adapter().log = [this](const QString& line) {

@@ -12,7 +12,6 @@
 #include "base/ScriptedPrompt.h"
 #include "base/StatusText.h"
 #include "core/PtyFrontEnd.h"
-#include "drivers/SimulatedSerialLine.h"
 #include "device/ClassInstanceSender.h"
 #include "device/DeviceNetDevice.h"
 #include "device/ui/AdvancedForm.h"
@@ -20,12 +19,16 @@
 #include "device/ui/ClassInstanceEditorForm.h"
 #include "device/ui/ClassInstanceNumberEdit.h"
 #include "network/DeviceNetWork.h"
+#include "online/SimulatedSerialLine.h"
 #include "support/Screenshot.h"
+#include "support/SimulatedNodes.h"
 #include "support/WaitFor.h"
 
 using namespace corvix;
 using namespace corvix::sim;
 using corvix::test::GoOnlineThroughSerialDriver;
+using corvix::test::IdentityNode;
+using corvix::test::UnsignedParameter;
 using corvix::test::WaitFor;
 
 namespace {
@@ -36,20 +39,9 @@ constexpr int AbsentMac = 9;
 // A node with the Identity object and two USINT parameters, 1 and 300 (a 16-bit instance).
 SimNode Node()
 {
-    SimNode node;
-    node.macId = NodeMac;
-    node.identity = {1, 0x0002, 0x11, 2, 3, 0, 0x1005u, QStringLiteral("Demo Drive")};
-    for (const std::uint16_t instance : {1, 300}) {
-        SimParameter parameter;
-        parameter.instance = instance;
-        parameter.name = QStringLiteral("P%1").arg(instance);
-        parameter.dataType = 0xC6;
-        parameter.dataSize = 1;
-        parameter.value = QByteArray(1, char(instance == 1 ? 4 : 5));
-        parameter.minimum = QByteArray(1, 0);
-        parameter.maximum = QByteArray(1, 10);
-        node.parameters.parameters.append(parameter);
-    }
+    SimNode node = IdentityNode(NodeMac);
+    node.identity.productName = QStringLiteral("Demo Drive");
+    node.parameters.parameters = {UnsignedParameter(1, 4, 10), UnsignedParameter(300, 5, 10)};
     return node;
 }
 

@@ -7,15 +7,18 @@
 
 #include "base/ScriptedPrompt.h"
 #include "core/PtyFrontEnd.h"
-#include "drivers/SimulatedSerialLine.h"
 #include "device/DeviceFixtures.h"
 #include "device/ParameterGroupTransfer.h"
 #include "network/DeviceNetWork.h"
+#include "online/SimulatedSerialLine.h"
+#include "support/SimulatedNodes.h"
 #include "support/WaitFor.h"
 
 using namespace corvix;
 using namespace corvix::sim;
 using corvix::test::ParamEntry;
+using corvix::test::IdentityNode;
+using corvix::test::UnsignedParameter;
 using corvix::test::OnlineThroughSerialDriverTest;
 using corvix::test::WaitFor;
 
@@ -24,21 +27,12 @@ namespace {
 const QString NotAvailable =
     QStringLiteral("The requested module was not available on the network");
 
-// Three USINT parameters 0..10 on the node; the second is read-only.
+// Three USINT parameters 0..10 on the node, holding 4, 5 and 6; the second is read-only.
 SimNode Node()
 {
-    SimNode node;
-    node.macId = 5;
-    node.identity = {1, 0x0002, 0x11, 2, 3, 0, 0x1005u, QStringLiteral("N")};
+    SimNode node = IdentityNode(5);
     for (std::uint16_t instance = 1; instance <= 3; ++instance) {
-        SimParameter parameter;
-        parameter.instance = instance;
-        parameter.name = QStringLiteral("P%1").arg(instance);
-        parameter.dataType = 0xC6;
-        parameter.dataSize = 1;
-        parameter.value = QByteArray(1, char(3 + instance));
-        parameter.minimum = QByteArray(1, 0);
-        parameter.maximum = QByteArray(1, 10);
+        SimParameter parameter = UnsignedParameter(instance, 3 + instance, 10);
         parameter.readOnly = instance == 2;
         node.parameters.parameters.append(parameter);
     }

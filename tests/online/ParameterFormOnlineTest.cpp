@@ -13,17 +13,20 @@
 
 #include "base/ScriptedPrompt.h"
 #include "core/PtyFrontEnd.h"
-#include "drivers/SimulatedSerialLine.h"
 #include "device/ParameterFormFixture.h"
 #include "device/ui/ParameterForm.h"
 #include "device/ui/ParameterProgressDialog.h"
 #include "device/ui/ParameterTableModel.h"
 #include "network/DeviceNetWork.h"
+#include "online/SimulatedSerialLine.h"
+#include "support/SimulatedNodes.h"
 #include "support/WaitFor.h"
 
 using namespace corvix;
 using namespace corvix::sim;
 using corvix::test::OnlineThroughSerialDriverTest;
+using corvix::test::IdentityNode;
+using corvix::test::UnsignedParameter;
 using corvix::test::DownloadQuestion;
 using corvix::test::UploadQuestion;
 using corvix::test::WaitFor;
@@ -32,26 +35,14 @@ using Column = TParameterTableModel::Column;
 namespace {
 
 
-// The node behind the page's test device: parameter i holds i + 4; the third is read-only.
+// The node behind the page's test device: USINTs P1..P3 hold 5, 1 (of 0..2) and 7, P3 read-only;
+// the UINT P4 holds 8.
 SimNode Node()
 {
-    SimNode node;
-    node.macId = 5;
-    node.identity = {1, 0x0002, 0x11, 2, 3, 0, 0x1005u, QStringLiteral("N")};
-    for (std::uint16_t instance = 1; instance <= 4; ++instance) {
-        SimParameter parameter;
-        parameter.instance = instance;
-        parameter.name = QStringLiteral("P%1").arg(instance);
-        parameter.dataType = instance == 4 ? 0xC7 : 0xC6;
-        parameter.dataSize = instance == 4 ? 2 : 1;
-        parameter.value = QByteArray(parameter.dataSize, 0);
-        parameter.value[0] = char(instance == 2 ? 1 : 4 + instance);
-        parameter.minimum = QByteArray(parameter.dataSize, 0);
-        parameter.maximum = QByteArray(parameter.dataSize, 0);
-        parameter.maximum[0] = char(instance == 4 ? 100 : instance == 2 ? 2 : 10);
-        parameter.readOnly = instance == 3;
-        node.parameters.parameters.append(parameter);
-    }
+    SimNode node = IdentityNode(5);
+    node.parameters.parameters = {UnsignedParameter(1, 5, 10), UnsignedParameter(2, 1, 2),
+                                  UnsignedParameter(3, 7, 10), UnsignedParameter(4, 8, 100, 2)};
+    node.parameters.parameters[2].readOnly = true;
     return node;
 }
 

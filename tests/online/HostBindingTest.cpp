@@ -3,10 +3,11 @@
 #include "base/ScriptedPrompt.h"
 #include "base/WindowMessage.h"
 #include "core/PtyFrontEnd.h"
-#include "drivers/SimulatedSerialLine.h"
 #include "device/DevParameterClass.h"
 #include "device/DeviceNetDevice.h"
 #include "network/DeviceNetWork.h"
+#include "online/SimulatedSerialLine.h"
+#include "support/SimulatedNodes.h"
 #include "support/WaitFor.h"
 
 #include <QCoreApplication>
@@ -16,25 +17,11 @@
 using namespace corvix;
 using namespace corvix::sim;
 using corvix::test::SerialDriverFile;
+using corvix::test::SpeedNode;
 using corvix::test::WaitFor;
 
 namespace {
 
-
-SimNode Node(std::uint8_t macId, std::uint16_t vendor, std::uint16_t product)
-{
-    SimNode node;
-    node.macId = macId;
-    node.identity = {vendor, 0x0002, product, 2, 3, 0, 0x1000u + macId, QStringLiteral("N")};
-    SimParameter speed;
-    speed.instance = 1;
-    speed.name = QStringLiteral("Speed");
-    speed.dataType = 0xC7;
-    speed.dataSize = 2;
-    speed.value = QByteArray("\x0A\x00", 2);
-    node.parameters.parameters = {speed};
-    return node;
-}
 
 // Records the messages a parameter posts to the window that asked.
 class NotifyWindow : public QObject {
@@ -55,8 +42,8 @@ protected:
     void SetUp() override
     {
         UserPrompt::setCurrent(&prompt);
-        simulated.addNode(Node(5, 1, 0x11));
-        simulated.addNode(Node(12, 0x123, 0x456));
+        simulated.addNode(SpeedNode(5, 1, 0x11));
+        simulated.addNode(SpeedNode(12, 0x123, 0x456));
         pty.emplace(simulated, false);
         network.ReleasePauseMs = 0;
         network.DriverFile = SerialDriverFile();
