@@ -3,9 +3,9 @@
 // "ParamN=" after the definition), once with plain FindText scans and once through EdsKeyIndex
 // (the time to build the index included).
 
-#include "eds/EdsValueReaders.h"
 #include "base/TextSearch.h"
 #include "eds/EdsKeyIndex.h"
+#include "eds/EdsValueReaders.h"
 #include "support/GeneratedEds.h"
 
 #include <benchmark/benchmark.h>

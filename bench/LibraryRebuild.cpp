@@ -3,11 +3,11 @@
 #include "library/LibraryTreeModel.h"
 #include "library/TDeviceNetLib.h"
 
+#include <benchmark/benchmark.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -29,11 +29,12 @@ QString makeLibrary(QTemporaryDir& dir)
         const QByteArray vendor = QByteArray::number(1 + i % 37);
         const QByteArray type = QByteArray::number(i % 13);
         const QByteArray code = QByteArray::number(i);
-        const QByteArray text = "[File]\r\nDescText=\"bench\";\r\nCreateDate=01-01-2024;\r\n"
-                                "[Device]\r\nVendCode=" + vendor + ";\r\nProdType=" + type +
-                                ";\r\nProdCode=" + code + ";\r\nMajRev=1;\r\nMinRev=" +
-                                QByteArray::number(i % 9) + ";\r\nProdName=\"Device " + code +
-                                "\";\r\n[Params]\r\n" + parameters;
+        const QByteArray text =
+            "[File]\r\nDescText=\"bench\";\r\nCreateDate=01-01-2024;\r\n"
+            "[Device]\r\nVendCode=" +
+            vendor + ";\r\nProdType=" + type + ";\r\nProdCode=" + code +
+            ";\r\nMajRev=1;\r\nMinRev=" + QByteArray::number(i % 9) + ";\r\nProdName=\"Device " +
+            code + "\";\r\n[Params]\r\n" + parameters;
         QFile file(path + "eds/" + vendor + "_" + type + "_" + code + "_1.eds");
         if (!file.open(QIODevice::WriteOnly)) {
             return {};

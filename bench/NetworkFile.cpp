@@ -5,20 +5,22 @@
 #include "network/DeviceNetWork.h"
 #include "network/FileLines.h"
 
+#include <benchmark/benchmark.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
 QByteArray DeviceEds(int productCode)
 {
-    QByteArray eds = "[File]\nDescText=\"bench\";\n[Device]\nVendCode=1313;\nProdType=7;\n"
-                     "ProdCode=" + QByteArray::number(productCode) +
-                     ";\nMajRev=1;\nMinRev=1;\nProdName=\"Bench device\";\n[ParamClass]\n"
-                     "MaxInst=500;\nDescriptor=0x0E;\n[Params]\n";
+    QByteArray eds =
+        "[File]\nDescText=\"bench\";\n[Device]\nVendCode=1313;\nProdType=7;\n"
+        "ProdCode=" +
+        QByteArray::number(productCode) +
+        ";\nMajRev=1;\nMinRev=1;\nProdName=\"Bench device\";\n[ParamClass]\n"
+        "MaxInst=500;\nDescriptor=0x0E;\n[Params]\n";
     for (int i = 1; i <= 500; ++i) {
         eds += "Param" + QByteArray::number(i) + "=0,6,\"20 0F 24 " +
                QByteArray::number(i % 256, 16).rightJustified(2, '0').toUpper() +

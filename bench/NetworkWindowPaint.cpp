@@ -1,5 +1,11 @@
 // The windows a user waits for: the library panel filled with 2000 devices (target: under 1 s)
 // and the bus view of a full network of 64 devices painted (target: under 50 ms).
+#include "library/LibraryFolder.h"
+#include "library/ui/LibraryTreeWindow.h"
+#include "network/DeviceNetWork.h"
+#include "network/ui/BusView.h"
+#include "network/ui/DeviceNetWorkWindow.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -8,12 +14,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTreeView>
-
-#include "library/LibraryFolder.h"
-#include "library/ui/LibraryTreeWindow.h"
-#include "network/DeviceNetWork.h"
-#include "network/ui/BusView.h"
-#include "network/ui/DeviceNetWorkWindow.h"
 
 namespace {
 

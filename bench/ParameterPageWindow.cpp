@@ -1,10 +1,17 @@
 // The device window of a device with 1000 parameters, online: built with all its pages and
-// shown until the parameter page's grid has been painted (target: under 300 ms), then switching between the
-// group of all parameters and a group of ten, and scrolling a page down, each with the grid
-// painted again (target: well within a frame, 16 ms).
+// shown until the parameter page's grid has been painted (target: under 300 ms), then switching
+// between the group of all parameters and a group of ten, and scrolling a page down, each with the
+// grid painted again (target: well within a frame, 16 ms).
 //
 // Online here is the network's state alone: opening the page sends nothing, and the question
 // it asks on entering is answered No, so no driver is needed for what is measured.
+#include "base/ScriptedPrompt.h"
+#include "device/DeviceNetDevice.h"
+#include "device/ui/DeviceNetDeviceGuiform.h"
+#include "device/ui/ParameterForm.h"
+#include "network/DeviceNetWork.h"
+#include "support/GeneratedEds.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,13 +21,6 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
-
-#include "base/ScriptedPrompt.h"
-#include "device/DeviceNetDevice.h"
-#include "device/ui/DeviceNetDeviceGuiform.h"
-#include "device/ui/ParameterForm.h"
-#include "network/DeviceNetWork.h"
-#include "support/GeneratedEds.h"
 
 using namespace corvix;
 

@@ -9,10 +9,10 @@
 
 #include <CorvixDriverContract.h>
 
+#include <benchmark/benchmark.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
-
-#include <benchmark/benchmark.h>
 
 using namespace corvix;
 using namespace corvix::sim;
@@ -24,8 +24,7 @@ constexpr int DelayMs = 2;
 
 void Spin(const std::function<bool()>& done)
 {
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 struct Fixture {
@@ -53,8 +52,8 @@ struct Fixture {
         network.networkFaults.delayMs = DelayMs;
         bridge = std::make_unique<EnipFrontEnd>(network, BridgeConfig::standard(),
                                                 QHostAddress(QStringLiteral("127.0.0.1")), 0);
-        const QByteArray settings = "EtherNet/IP,127.0.0.1," + QByteArray::number(bridge->port())
-                                    + ",02 00,7000";
+        const QByteArray settings =
+            "EtherNet/IP,127.0.0.1," + QByteArray::number(bridge->port()) + ",02 00,7000";
         int32_t length = int32_t(settings.size());
         const char* text = settings.constData();
         auto setUp = library.function<CorvixSetUpAndGoOnlineFn>(CORVIX_EXPORT_SET_UP_AND_GO_ONLINE);

@@ -9,19 +9,19 @@
 #include "base/ScriptedPrompt.h"
 #include "base/SharedLibrary.h"
 #include "core/PtyFrontEnd.h"
-#include "support/HundredParameterNode.h"
 #include "device/DevParameterClass.h"
 #include "device/DeviceNetDevice.h"
 #include "device/ParameterGroupTransfer.h"
 #include "eds/EdsNormaliser.h"
 #include "network/DeviceNetWork.h"
+#include "support/HundredParameterNode.h"
+
+#include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 using namespace corvix;
 using namespace corvix::sim;

@@ -10,10 +10,10 @@
 
 #include <CorvixDriverContract.h>
 
+#include <benchmark/benchmark.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
-#include <benchmark/benchmark.h>
 
 using namespace corvix;
 using namespace corvix::sim;
@@ -48,8 +48,7 @@ void SerialReadParameters(benchmark::State& state)
     int32_t length = int32_t(settings.size());
     const char* text = settings.constData();
     const CorvixDriverHandle handle = setUp(nullptr, status.address(), &length, &text);
-    while (!online)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (!online) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
     double lineAndPauseMs = 0;
     for (auto _ : state) {

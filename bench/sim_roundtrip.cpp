@@ -5,11 +5,11 @@
 #include "core/EnipFrontEnd.h"
 #include "core/PtyFrontEnd.h"
 
+#include <benchmark/benchmark.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpSocket>
-
-#include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <termios.h>
@@ -37,8 +37,7 @@ QByteArray ReadPty(int fd, qsizetype size)
     while (got.size() < size) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n > 0)
-            got.append(chunk, n);
+        if (n > 0) got.append(chunk, n);
     }
     return got;
 }
@@ -48,7 +47,8 @@ void SerialRoundTrip(benchmark::State& state)
     const bool lineRate = state.range(0) != 0;
     SimNetwork network = OneNode();
     PtyFrontEnd pty(network, lineRate);
-    const int fd = ::open(pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const int fd =
+        ::open(pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     termios raw{};
     tcgetattr(fd, &raw);
     cfmakeraw(&raw);
@@ -75,8 +75,7 @@ void EnipRoundTrip(benchmark::State& state)
     EnipFrontEnd bridge(network, BridgeConfig::standard(), loopback, 0);
     QTcpSocket tcp;
     tcp.connectToHost(loopback, bridge.port());
-    while (tcp.state() != QAbstractSocket::ConnectedState)
-        QCoreApplication::processEvents();
+    while (tcp.state() != QAbstractSocket::ConnectedState) QCoreApplication::processEvents();
     const auto readBytes = [&](qsizetype size) {
         QByteArray got;
         while (got.size() < size) {
@@ -85,12 +84,15 @@ void EnipRoundTrip(benchmark::State& state)
         }
         return got;
     };
-    tcp.write(QByteArray::fromHex("650004000000000000000000000000000000000000000000" "01000000"));
+    tcp.write(
+        QByteArray::fromHex("650004000000000000000000000000000000000000000000"
+                            "01000000"));
     const QByteArray handle = readBytes(28).mid(4, 4);
-    const QByteArray request =
-        QByteArray::fromHex("6F002600") + handle
-        + QByteArray::fromHex("00000000010000000500000000000000" "000000000E00020000000000B2001600"
-                              "52022006240105 9B08000E03200124013001 01000205");
+    const QByteArray request = QByteArray::fromHex("6F002600") + handle +
+                               QByteArray::fromHex(
+                                   "00000000010000000500000000000000"
+                                   "000000000E00020000000000B2001600"
+                                   "52022006240105 9B08000E03200124013001 01000205");
     for (auto _ : state) {
         tcp.write(request);
         benchmark::DoNotOptimize(readBytes(46));

@@ -7,9 +7,15 @@
 
 namespace corvix::cli {
 
-void PrintOut(const QString& text) { QTextStream(stdout) << text << Qt::endl; }
+void PrintOut(const QString& text)
+{
+    QTextStream(stdout) << text << Qt::endl;
+}
 
-void PrintError(const QString& text) { QTextStream(stderr) << text << Qt::endl; }
+void PrintError(const QString& text)
+{
+    QTextStream(stderr) << text << Qt::endl;
+}
 
 std::optional<int> ParseCommandLine(QCommandLineParser& parser, const QStringList& arguments)
 {

@@ -8,7 +8,7 @@
 
 namespace corvix::cli {
 
-void PrintOut(const QString& text);  // standard output, with a line break
+void PrintOut(const QString& text);    // standard output, with a line break
 void PrintError(const QString& text);  // standard error, with a line break
 
 // Parses arguments with parser after adding --help; prints help and returns ExitSuccess for

@@ -1,7 +1,6 @@
 #include "CliCommand.h"
 #include "CliSupport.h"
 #include "NetworkCliSupport.h"
-
 #include "base/CorvixError.h"
 #include "network/DeviceFile.h"
 
@@ -30,8 +29,9 @@ int RunDevice(const QStringList& arguments)
     const bool exporting = action == QLatin1String("export");
     if (!(exporting || action == QLatin1String("import")) ||
         positional.size() != (exporting ? 2 : 3) || (exporting && !parser.isSet(output))) {
-        PrintError(QStringLiteral("Use: device export FILE.net --mac N -o FILE.dev, or device "
-                                  "import FILE.net --mac N FILE.dev."));
+        PrintError(
+            QStringLiteral("Use: device export FILE.net --mac N -o FILE.dev, or device "
+                           "import FILE.net --mac N FILE.dev."));
         return ExitUsage;
     }
     const auto mac = MacOption(parser, options);

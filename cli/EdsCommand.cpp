@@ -1,12 +1,13 @@
-#include <QFile>
-#include <functional>
-
 #include "CliCommand.h"
 #include "CliSupport.h"
 #include "EdsSupport.h"
 #include "base/CorvixError.h"
 #include "eds/EdsKeywordCheck.h"
 #include "eds/EdsNormaliser.h"
+
+#include <QFile>
+
+#include <functional>
 
 namespace corvix::cli {
 

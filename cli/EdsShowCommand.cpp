@@ -1,9 +1,9 @@
-#include <QJsonArray>
-
 #include "CliCommand.h"
 #include "CliSupport.h"
 #include "EdsSupport.h"
 #include "device/DeviceJson.h"
+
+#include <QJsonArray>
 
 namespace corvix::cli {
 

@@ -1,12 +1,12 @@
 #include "EdsSupport.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonDocument>
-
 #include "CliSupport.h"
 #include "base/CorvixError.h"
 #include "eds/EdsNormaliser.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
 
 namespace corvix::cli {
 

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "device/DeviceNetDevice.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+
 #include <memory>
 #include <optional>
-
-#include "device/DeviceNetDevice.h"
 
 namespace corvix::cli {
 

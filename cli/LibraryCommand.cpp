@@ -1,6 +1,5 @@
 #include "CliCommand.h"
 #include "CliSupport.h"
-
 #include "base/CorvixError.h"
 #include "base/UserPrompt.h"
 #include "base/Windows1252.h"
@@ -129,14 +128,14 @@ int list(TDeviceNetLib& library, bool json)
     for (const QByteArray& line : lines) {
         const qsizetype blank = line.indexOf(' ');
         const qsizetype revision = line.lastIndexOf(" Rev: ");
-        entries.append(QJsonObject{
-            {QStringLiteral("file"), DecodeWindows1252(line.left(blank))},
-            {QStringLiteral("product"),
-             DecodeWindows1252(blank < 0 || revision <= blank
-                                     ? QByteArray()
-                                     : line.mid(blank + 1, revision - blank - 1))},
-            {QStringLiteral("revision"),
-             DecodeWindows1252(revision < 0 ? QByteArray() : line.mid(revision + 6))}});
+        entries.append(
+            QJsonObject{{QStringLiteral("file"), DecodeWindows1252(line.left(blank))},
+                        {QStringLiteral("product"),
+                         DecodeWindows1252(blank < 0 || revision <= blank
+                                               ? QByteArray()
+                                               : line.mid(blank + 1, revision - blank - 1))},
+                        {QStringLiteral("revision"),
+                         DecodeWindows1252(revision < 0 ? QByteArray() : line.mid(revision + 6))}});
     }
     printJson(entries);
     return ExitSuccess;
@@ -150,9 +149,9 @@ int tree(TDeviceNetLib& library, bool json)
         PrintError(message);
     }
     if (json) {
-        printJson(QJsonObject{{QStringLiteral("vendors"), treeJson(model, {})},
-                              {QStringLiteral("messages"),
-                               QJsonArray::fromStringList(model.Messages())}});
+        printJson(QJsonObject{
+            {QStringLiteral("vendors"), treeJson(model, {})},
+            {QStringLiteral("messages"), QJsonArray::fromStringList(model.Messages())}});
     } else {
         printTree(model, {}, 0);
     }
@@ -216,7 +215,8 @@ int run(const QStringList& arguments)
     }
     if (!(takesNone && positional.isEmpty()) && !(action == u"install" && !positional.isEmpty()) &&
         !(action == u"remove" && positional.size() == 1)) {
-        PrintError(QStringLiteral("Give one of: install FILE..., list, tree, rebuild, remove KEY."));
+        PrintError(
+            QStringLiteral("Give one of: install FILE..., list, tree, rebuild, remove KEY."));
         return ExitUsage;
     }
     FixedAnswerPrompt prompt(parser.isSet(yesOption));
@@ -248,8 +248,7 @@ int run(const QStringList& arguments)
 CliCommand LibraryCommand()
 {
     return {QStringLiteral("library"),
-            QStringLiteral("Install, list, show and remove EDS files of the device library."),
-            run};
+            QStringLiteral("Install, list, show and remove EDS files of the device library."), run};
 }
 
 }  // namespace corvix::cli

@@ -1,7 +1,6 @@
 #include "CliCommand.h"
 #include "CliSupport.h"
 #include "NetworkCliSupport.h"
-
 #include "base/CorvixError.h"
 #include "device/DeviceJson.h"
 #include "device/DeviceNetDevice.h"
@@ -67,9 +66,9 @@ QString DeviceText(const QJsonObject& d)
         for (const QJsonValue& m : d["scanner"].toObject()["scanList"].toArray()) {
             macs.append(QString::number(m.toInt()));
         }
-        text += QStringLiteral("\n    scanner, scan list: %1")
-                    .arg(macs.isEmpty() ? QStringLiteral("empty")
-                                        : macs.join(QStringLiteral(", ")));
+        text +=
+            QStringLiteral("\n    scanner, scan list: %1")
+                .arg(macs.isEmpty() ? QStringLiteral("empty") : macs.join(QStringLiteral(", ")));
     }
     return text;
 }
@@ -81,12 +80,11 @@ int Show(TDeviceNetWork& network, bool json)
         devices.append(DeviceSummary(*device));
     }
     if (json) {
-        PrintOut(QString::fromUtf8(
-            QJsonDocument(QJsonObject{{"caption", network.Caption},
-                                      {"driverFile", network.DriverFile},
-                                      {"driverConfig", network.DriverConfig},
-                                      {"devices", devices}})
-                .toJson(QJsonDocument::Indented)));
+        PrintOut(QString::fromUtf8(QJsonDocument(QJsonObject{{"caption", network.Caption},
+                                                             {"driverFile", network.DriverFile},
+                                                             {"driverConfig", network.DriverConfig},
+                                                             {"devices", devices}})
+                                       .toJson(QJsonDocument::Indented)));
         return ExitSuccess;
     }
     PrintOut(QStringLiteral("%1\nDriver: %2\nDriver settings: %3\nDevices: %4")
@@ -135,9 +133,8 @@ int RunNetwork(const QStringList& arguments)
                                  QStringLiteral("KEY"));
     const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("Device name."),
                                   QStringLiteral("NAME"));
-    const QCommandLineOption param(QStringLiteral("param"),
-                                   QStringLiteral("Parameter number or name."),
-                                   QStringLiteral("P"));
+    const QCommandLineOption param(
+        QStringLiteral("param"), QStringLiteral("Parameter number or name."), QStringLiteral("P"));
     const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("New MAC ID."),
                                 QStringLiteral("M"));
     parser.addOptions({key, name, param, to});
@@ -201,7 +198,10 @@ int RunNetwork(const QStringList& arguments)
         return ExitFailed;
     }
     if (action == QLatin1String("remove")) {
-        return Edit(*network, [&] { network->DeleteDevice(*mac); return QString(); });
+        return Edit(*network, [&] {
+            network->DeleteDevice(*mac);
+            return QString();
+        });
     }
     if (action == QLatin1String("rename")) {
         return Edit(*network, [&] {

@@ -2,12 +2,11 @@
 #include "CliCommand.h"
 #include "CliSupport.h"
 #include "OnlineSession.h"
-
-#include "link/RequestChannel.h"
 #include "base/Conversions.h"
 #include "base/CorvixError.h"
 #include "base/StatusText.h"
 #include "device/DeviceNetDevice.h"
+#include "link/RequestChannel.h"
 #include "link/RequestPathText.h"
 
 #include <QJsonArray>

@@ -2,7 +2,6 @@
 #include "CliCommand.h"
 #include "CliSupport.h"
 #include "OnlineSession.h"
-
 #include "base/CorvixError.h"
 #include "device/DeviceNetDevice.h"
 

@@ -1,6 +1,5 @@
 #include "CliCommand.h"
 #include "CliSupport.h"
-
 #include "base/StatusText.h"
 
 namespace corvix::cli {

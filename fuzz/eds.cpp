@@ -1,11 +1,11 @@
 // Random bytes through the path an EDS file takes when it is installed and read: normalisation,
 // the keyword check and keyword look-ups, with the index checked against plain text search.
 
-#include "eds/EdsValueReaders.h"
 #include "base/TextSearch.h"
 #include "eds/EdsKeyIndex.h"
 #include "eds/EdsKeywordCheck.h"
 #include "eds/EdsNormaliser.h"
+#include "eds/EdsValueReaders.h"
 
 #include <cstdint>
 #include <cstdlib>

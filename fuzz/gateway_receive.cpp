@@ -24,8 +24,7 @@ struct NullSink : TransactionSink {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     // The first byte picks the chunk size, as reads from the socket would cut the stream.
     const qsizetype chunk = 1 + std::uint8_t(input[0]);
@@ -42,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qint64 now = 0;
     for (qsizetype at = 1; at < input.size() && !receiver.broken(); at += chunk) {
         for (const EnipEvent& event : receiver.receive(input.mid(at, chunk)))
-            if (event.kind == EnipEvent::Kind::Reply)
-                table.onReply(now, event.context, event.item);
+            if (event.kind == EnipEvent::Kind::Reply) table.onReply(now, event.context, event.item);
         table.check(now += 400);
     }
     ParseListIdentity(input);

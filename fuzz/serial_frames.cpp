@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the serial driver's line pieces: the receive framing in random
 // splits, every adapter message reader, and the request path and settings text parsers.
 
+#include "line/SerialLine.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "line/SerialLine.h"
 
 using namespace corvix::serial;
 
@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (qsizetype at = 0; at < bytes.size(); at += step)
         reader.feed(bytes.mid(at, step), payloads);
     for (const QByteArray& payload : payloads) {
-        if (payload.isEmpty())
-            __builtin_trap();
+        if (payload.isEmpty()) __builtin_trap();
         (void)StatusWord(payload);
         if (const auto reply = ParseReply(payload);
             reply && reply->data.size() + 6 != payload.size())
@@ -31,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const RequestPath path = ParseRequestPath(text.constData());
         ExplicitRequest request{1, 5, 0x0E, path, bytes.left(MaxRequestData(!path.noAttribute))};
-        if (ExplicitRequestFrame(request).size() > 2 + MaxPayload)
-            __builtin_trap();
+        if (ExplicitRequestFrame(request).size() > 2 + MaxPayload) __builtin_trap();
     } catch (const LineError&) {
     }
     try {

@@ -45,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const BridgeConfig config = BridgeConfig::standard();
     EnipSession session(config, network, 1);
-    session.receive(QByteArray::fromHex("650004000000000000000000000000000000000000000000" "01000000"), 0);
+    session.receive(QByteArray::fromHex("650004000000000000000000000000000000000000000000"
+                                        "01000000"),
+                    0);
     session.receive(bytes, 1);
     session.takeDue(120'000'000);
 

@@ -67,19 +67,21 @@ int main(int argc, char* argv[])
                                             QStringLiteral("Emulate the 38400 bit/s serial line."));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"),
                                            QStringLiteral("Log every request and reply."));
-    parser.addOptions({networkOption, serialOption, linkOption, enipOption, lineRateOption,
-                       verboseOption});
+    parser.addOptions(
+        {networkOption, serialOption, linkOption, enipOption, lineRateOption, verboseOption});
     parser.process(app);
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (!parser.isSet(networkOption) || (!parser.isSet(serialOption) && !parser.isSet(enipOption))) {
+    if (!parser.isSet(networkOption) ||
+        (!parser.isSet(serialOption) && !parser.isSet(enipOption))) {
         err << "corvix-sim: --network FILE and at least one of --serial and --enip are required\n";
         return 2;
     }
     QHostAddress enipAddress;
     quint16 enipPort = 0;
-    if (parser.isSet(enipOption) && !ParseEndpoint(parser.value(enipOption), enipAddress, enipPort)) {
+    if (parser.isSet(enipOption) &&
+        !ParseEndpoint(parser.value(enipOption), enipAddress, enipPort)) {
         err << "corvix-sim: not an address: " << parser.value(enipOption) << "\n";
         return 2;
     }
@@ -95,18 +97,15 @@ int main(int argc, char* argv[])
         if (parser.isSet(serialOption)) {
             serial = std::make_unique<PtyFrontEnd>(network, parser.isSet(lineRateOption),
                                                    parser.value(linkOption));
-            if (verbose)
-                serial->adapter().log = logLine;
+            if (verbose) serial->adapter().log = logLine;
             out << "serial " << serial->slavePath();
-            if (parser.isSet(linkOption))
-                out << " " << parser.value(linkOption);
+            if (parser.isSet(linkOption)) out << " " << parser.value(linkOption);
             out << "\n";
         }
         if (parser.isSet(enipOption)) {
-            bridge = std::make_unique<EnipFrontEnd>(network, description.bridge, enipAddress,
-                                                    enipPort);
-            if (verbose)
-                bridge->log = logLine;
+            bridge =
+                std::make_unique<EnipFrontEnd>(network, description.bridge, enipAddress, enipPort);
+            if (verbose) bridge->log = logLine;
             out << "enip " << bridge->address().toString() << ":" << bridge->port() << "\n";
         }
         out << Qt::flush;
@@ -136,8 +135,7 @@ int main(int argc, char* argv[])
         pending.append(chunk, n);
         for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1)) {
             const QString line = QString::fromUtf8(pending.left(end)).trimmed();
-            if (line.isEmpty())
-                continue;
+            if (line.isEmpty()) continue;
             try {
                 out << ApplyControlCommand(network, line) << "\n" << Qt::flush;
             } catch (const CorvixError& error) {

@@ -12,11 +12,12 @@ namespace corvix::bench {
 
 inline QByteArray GeneratedDeviceEds(int parameters)
 {
-    QByteArray raw = "[File]\nDescText = \"Generated device\";\n[Device]\nVendCode = 1313;\n"
-                     "ProdType = 2; ProdCode = 9; MajRev = 1; ProdName = \"Generated\";\n"
-                     "[IO_Info]\nDefault = 1;\nPollInfo = 1, 1, 1;\nInput1 = 4, 0;\n"
-                     "Output1 = 2, 0;\n[ParamClass]\nMaxInst = " +
-                     QByteArray::number(parameters) + ";\nDescriptor = 0x0003;\n[Params]\n";
+    QByteArray raw =
+        "[File]\nDescText = \"Generated device\";\n[Device]\nVendCode = 1313;\n"
+        "ProdType = 2; ProdCode = 9; MajRev = 1; ProdName = \"Generated\";\n"
+        "[IO_Info]\nDefault = 1;\nPollInfo = 1, 1, 1;\nInput1 = 4, 0;\n"
+        "Output1 = 2, 0;\n[ParamClass]\nMaxInst = " +
+        QByteArray::number(parameters) + ";\nDescriptor = 0x0003;\n[Params]\n";
     for (int i = 1; i <= parameters; ++i) {
         const QByteArray n = QByteArray::number(i);
         raw += "    Param" + n + " =\n        0, 6, \"20 0F 24 01 30 01\", 0x0004, 0xC7, 2,\n" +

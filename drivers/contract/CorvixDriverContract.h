@@ -5,9 +5,9 @@
  * library in "Tools". The host finds the exports below by name. This header is plain C so that a
  * driver may be written in either language; it compiles as C99 and as C++.
  *
- * On 32-bit Windows exports and callbacks use the standard call convention. Elsewhere the platform's
- * own convention applies and CORVIX_STDCALL is empty. Driver handles stay 32-bit session ids on
- * every platform; module handles, owner windows and data pointers are pointer-sized.
+ * On 32-bit Windows exports and callbacks use the standard call convention. Elsewhere the
+ * platform's own convention applies and CORVIX_STDCALL is empty. Driver handles stay 32-bit session
+ * ids on every platform; module handles, owner windows and data pointers are pointer-sized.
  */
 #ifndef CORVIX_DRIVER_CONTRACT_H
 #define CORVIX_DRIVER_CONTRACT_H
@@ -84,9 +84,11 @@ typedef void(CORVIX_STDCALL* CorvixNetWorkWhoFn)(CorvixDriverHandle driverHandle
                                                  CorvixBrowseCallback browseCallback);
 /* Always returns 0; the outcome arrives through replyCallback (or never: callers keep a time-out
  * of their own). */
-typedef uint8_t(CORVIX_STDCALL* CorvixNetWorkRequestFn)(
-    CorvixDriverHandle driverHandle, uint32_t tag, uint8_t macId, const char* pathText,
-    uint8_t service, uint32_t dataLength, const uint8_t* data, CorvixReplyCallback replyCallback);
+typedef uint8_t(CORVIX_STDCALL* CorvixNetWorkRequestFn)(CorvixDriverHandle driverHandle,
+                                                        uint32_t tag, uint8_t macId,
+                                                        const char* pathText, uint8_t service,
+                                                        uint32_t dataLength, const uint8_t* data,
+                                                        CorvixReplyCallback replyCallback);
 typedef int32_t(CORVIX_STDCALL* CorvixCloseDriverFn)(CorvixDriverHandle driverHandle);
 
 /* ---- Tool exports ----------------------------------------------------------------------- */
@@ -134,20 +136,34 @@ enum {
 static inline const char* CorvixTransferStatusText(uint32_t code)
 {
     switch (code) {
-        case CORVIX_TRANSFER_SUCCESS: return "Success";
-        case CORVIX_TRANSFER_IN_PROGRESS: return "Transmission in progress";
-        case CORVIX_TRANSFER_NODE_OFFLINE: return "Node is offline";
-        case CORVIX_TRANSFER_SCANNER_OFFLINE: return "Scanner is offline";
-        case CORVIX_TRANSFER_NO_TX_ID: return "No TX Id";
-        case CORVIX_TRANSFER_NODE_ERRORED: return "Node is errored";
-        case CORVIX_TRANSFER_TOO_MUCH_DATA: return "To much data";
-        case CORVIX_TRANSFER_DEVICE_TIMED_OUT: return "Device timed out";
-        case CORVIX_TRANSFER_BLOCK_QUEUED: return "Block is queued";
-        case CORVIX_TRANSFER_BLOCK_ALLOCED: return "Block is alloced";
-        case CORVIX_TRANSFER_CONNECTION_IN_PROGRESS: return "Connection is in progress";
-        case CORVIX_TRANSFER_CONNECTION_ERROR: return "Connection error";
-        case CORVIX_TRANSFER_CONNECTION_FORMAT_ERROR: return "Connection format error";
-        default: return NULL;
+        case CORVIX_TRANSFER_SUCCESS:
+            return "Success";
+        case CORVIX_TRANSFER_IN_PROGRESS:
+            return "Transmission in progress";
+        case CORVIX_TRANSFER_NODE_OFFLINE:
+            return "Node is offline";
+        case CORVIX_TRANSFER_SCANNER_OFFLINE:
+            return "Scanner is offline";
+        case CORVIX_TRANSFER_NO_TX_ID:
+            return "No TX Id";
+        case CORVIX_TRANSFER_NODE_ERRORED:
+            return "Node is errored";
+        case CORVIX_TRANSFER_TOO_MUCH_DATA:
+            return "To much data";
+        case CORVIX_TRANSFER_DEVICE_TIMED_OUT:
+            return "Device timed out";
+        case CORVIX_TRANSFER_BLOCK_QUEUED:
+            return "Block is queued";
+        case CORVIX_TRANSFER_BLOCK_ALLOCED:
+            return "Block is alloced";
+        case CORVIX_TRANSFER_CONNECTION_IN_PROGRESS:
+            return "Connection is in progress";
+        case CORVIX_TRANSFER_CONNECTION_ERROR:
+            return "Connection error";
+        case CORVIX_TRANSFER_CONNECTION_FORMAT_ERROR:
+            return "Connection format error";
+        default:
+            return NULL;
     }
 }
 

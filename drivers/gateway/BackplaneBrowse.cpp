@@ -26,8 +26,7 @@ std::optional<SlotModule> ParseSlotIdentity(int slot, const QByteArray& data)
     module.majorRevision = reader.u8();
     reader.skip(7);  // minor revision, status, serial number
     module.productName = reader.bytes(reader.u8());
-    if (reader.failed())
-        return std::nullopt;
+    if (reader.failed()) return std::nullopt;
     return module;
 }
 
@@ -44,8 +43,7 @@ BackplaneBrowse::BackplaneBrowse(const QHostAddress& bridge, quint16 tcpPort, QB
                 socket_.abort();
                 return;
             }
-            for (const EnipEvent& event : events)
-                handle(event);
+            for (const EnipEvent& event : events) handle(event);
         }
     });
     socket_.connectToHost(bridge, tcpPort);
@@ -58,8 +56,7 @@ void BackplaneBrowse::send(std::uint32_t tag, const QByteArray& request)
 
 void BackplaneBrowse::handle(const EnipEvent& event)
 {
-    if (socket_.state() != QAbstractSocket::ConnectedState)
-        return;
+    if (socket_.state() != QAbstractSocket::ConnectedState) return;
     if (event.kind == EnipEvent::Kind::Registered) {
         sessionHandle_ = event.sessionHandle;
         if (const auto request =
@@ -69,8 +66,7 @@ void BackplaneBrowse::handle(const EnipEvent& event)
     }
     const auto reply =
         event.kind == EnipEvent::Kind::Reply ? ParseRouterReply(event.item) : std::nullopt;
-    if (!reply)
-        return;
+    if (!reply) return;
     const bool success = reply->generalStatus == 0;
     if (event.context.tag == SlotCountTag && slots_ == 0) {
         platform::ByteReader data(reply->data);
@@ -84,24 +80,19 @@ void BackplaneBrowse::handle(const EnipEvent& event)
         for (int slot = 0; slot < slots_; ++slot) {
             QByteArray route(1, char(BackplanePort));
             route.append(char(slot));
-            if (const auto request = UnconnectedSendRequest(CORVIX_SERVICE_GET_ATTRIBUTES_ALL,
-                                                            QByteArray::fromHex("20012401"), {},
-                                                            route))
+            if (const auto request = UnconnectedSendRequest(
+                    CORVIX_SERVICE_GET_ATTRIBUTES_ALL, QByteArray::fromHex("20012401"), {}, route))
                 send(std::uint32_t(slot) << 8 | SlotReadTag, *request);
         }
-        if (slots_ == 0)
-            socket_.abort();
+        if (slots_ == 0) socket_.abort();
         return;
     }
     const int slot = int(event.context.tag >> 8);
-    if ((event.context.tag & 0xFF) != SlotReadTag || slot >= slots_)
-        return;
+    if ((event.context.tag & 0xFF) != SlotReadTag || slot >= slots_) return;
     if (success) {
-        if (const auto module = ParseSlotIdentity(slot, reply->data))
-            found_(*module);
+        if (const auto module = ParseSlotIdentity(slot, reply->data)) found_(*module);
     }
-    if (++answered_ == slots_)
-        socket_.disconnectFromHost();
+    if (++answered_ == slots_) socket_.disconnectFromHost();
 }
 
 }  // namespace corvix::gateway

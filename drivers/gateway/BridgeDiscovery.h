@@ -38,7 +38,8 @@ struct BridgePortRecord {
     QByteArray objectPath;  // four bytes, e.g. 20 66 24 01
     int number = 0;
 
-    bool isBackplane() const {
+    bool isBackplane() const
+    {
         return objectPath.size() == 4 && std::uint8_t(objectPath[1]) == 0x66;
     }
 };
@@ -54,8 +55,8 @@ struct BridgeEds {
     bool matches(std::uint16_t vendor, std::uint16_t type, std::uint16_t product,
                  std::uint8_t major) const
     {
-        return vendorId == vendor && deviceType == type && productCode == product
-               && majorRevision == major;
+        return vendorId == vendor && deviceType == type && productCode == product &&
+               majorRevision == major;
     }
 };
 

@@ -19,8 +19,15 @@ namespace {
 
 constexpr int ResendMs = 5000;
 constexpr int DefaultTimeoutMs = 7000;
-enum Role { KindRole = Qt::UserRole, NumberRole, TypeRole, PathRole, BrowsedRole, AddressRole,
-            TcpPortRole };
+enum Role {
+    KindRole = Qt::UserRole,
+    NumberRole,
+    TypeRole,
+    PathRole,
+    BrowsedRole,
+    AddressRole,
+    TcpPortRole
+};
 enum Kind { ModuleEntry = 0, PortEntry = 1, BridgeEntry = 2 };
 
 std::optional<std::pair<QHostAddress, quint16>> ParseTarget(const QString& text)
@@ -31,8 +38,7 @@ std::optional<std::pair<QHostAddress, quint16>> ParseTarget(const QString& text)
     address.toIPv4Address(&isIpv4);
     bool portOk = parts.size() == 1;
     const uint port = parts.size() == 2 ? parts[1].toUInt(&portOk) : EnipPort;
-    if (!isIpv4 || !portOk || parts.size() > 2 || port == 0 || port > 0xFFFF)
-        return std::nullopt;
+    if (!isIpv4 || !portOk || parts.size() > 2 || port == 0 || port > 0xFFFF) return std::nullopt;
     return std::pair(address, quint16(port));
 }
 
@@ -45,8 +51,11 @@ std::pair<QHostAddress, quint16> CNwScanDlg::DiscoveryTarget()
 }
 
 CNwScanDlg::CNwScanDlg(QWidget* parent)
-    : QDialog(parent), tree_(new QTreeWidget), ok_(new QPushButton(QStringLiteral("OK"))),
-      timeout_(new QLineEdit), address_(new QLineEdit)
+    : QDialog(parent),
+      tree_(new QTreeWidget),
+      ok_(new QPushButton(QStringLiteral("OK"))),
+      timeout_(new QLineEdit),
+      address_(new QLineEdit)
 {
     setWindowTitle(QStringLiteral("Browse for network"));
     tree_->setObjectName(QStringLiteral("4001"));
@@ -102,8 +111,7 @@ void CNwScanDlg::error(const QString& text)
 void CNwScanDlg::sendDiscovery()
 {
     for (const auto& [address, port] : std::as_const(targets_)) {
-        if (!discovering_)
-            return;
+        if (!discovering_) return;
         if (udp_.writeDatagram(ListIdentityPacket(), address, port) < 0)
             error(QStringLiteral("Sendto Error - Error code:%1").arg(int(udp_.error())));
     }
@@ -112,10 +120,8 @@ void CNwScanDlg::sendDiscovery()
 void CNwScanDlg::addBridgeByAddress()
 {
     const auto target = ParseTarget(address_->text());
-    if (!target || !discovering_)
-        return;
-    if (!targets_.contains(*target))
-        targets_.append(*target);
+    if (!target || !discovering_) return;
+    if (!targets_.contains(*target)) targets_.append(*target);
     if (udp_.writeDatagram(ListIdentityPacket(), target->first, target->second) < 0)
         error(QStringLiteral("Sendto Error - Error code:%1").arg(int(udp_.error())));
 }
@@ -132,8 +138,7 @@ void CNwScanDlg::readDatagrams()
 void CNwScanDlg::addBridge(const BridgeIdentity& identity, quint16 tcpPort)
 {
     for (int i = 0; i < tree_->topLevelItemCount(); ++i)
-        if (tree_->topLevelItem(i)->data(0, AddressRole).toUInt() == identity.ipAddress)
-            return;
+        if (tree_->topLevelItem(i)->data(0, AddressRole).toUInt() == identity.ipAddress) return;
     const QString address = QHostAddress(identity.ipAddress).toString();
     const QString name = platform::TextFromWindows1252(identity.productName);
     auto* root = new QTreeWidgetItem;
@@ -158,18 +163,16 @@ void CNwScanDlg::addBridge(const BridgeIdentity& identity, quint16 tcpPort)
 
 void CNwScanDlg::selectionChanged(QTreeWidgetItem* item)
 {
-    if (item == nullptr)
-        return;
+    if (item == nullptr) return;
     if (item->parent() == nullptr) {
         ok_->setEnabled(false);
         browsePorts(item);
         return;
     }
-    const bool deviceNetPort = item->data(0, KindRole).toInt() == PortEntry
-                               && item->data(0, TypeRole).toByteArray() == "DeviceNet";
+    const bool deviceNetPort = item->data(0, KindRole).toInt() == PortEntry &&
+                               item->data(0, TypeRole).toByteArray() == "DeviceNet";
     ok_->setEnabled(deviceNetPort);
-    if (!deviceNetPort)
-        return;
+    if (!deviceNetPort) return;
     // [port, MAC ID placeholder], preceded by the port or slot numbers on the way up.
     QByteArray route;
     route.append(char(item->data(0, NumberRole).toInt()));
@@ -177,8 +180,7 @@ void CNwScanDlg::selectionChanged(QTreeWidgetItem* item)
     QTreeWidgetItem* root = item;
     for (QTreeWidgetItem* up = item->parent(); up != nullptr; up = up->parent()) {
         root = up;
-        if (up->parent() != nullptr)
-            route.prepend(char(up->data(0, NumberRole).toInt()));
+        if (up->parent() != nullptr) route.prepend(char(up->data(0, NumberRole).toInt()));
     }
     settings_.route = route;
     settings_.bridge = QHostAddress(root->data(0, AddressRole).toUInt());
@@ -189,8 +191,7 @@ void CNwScanDlg::addPorts(QTreeWidgetItem* parent, const QList<BridgePortRecord>
                           int skippedNumber)
 {
     for (const BridgePortRecord& port : ports) {
-        if (port.type.startsWith("TCP") || port.number == skippedNumber)
-            continue;
+        if (port.type.startsWith("TCP") || port.number == skippedNumber) continue;
         auto* item = new QTreeWidgetItem(parent);
         item->setText(0, QStringLiteral("%1, %2, %3")
                              .arg(port.number)
@@ -210,19 +211,18 @@ void CNwScanDlg::browsePorts(QTreeWidgetItem* root)
     const auto tcpPort = quint16(root->data(0, TcpPortRole).toUInt());
     for (int i = 0; i < root->childCount(); ++i) {
         QTreeWidgetItem* port = root->child(i);
-        if (port->data(0, BrowsedRole).toBool())
-            break;
+        if (port->data(0, BrowsedRole).toBool()) break;
         port->setData(0, BrowsedRole, true);
         qDeleteAll(port->takeChildren());
         const QByteArray path = port->data(0, PathRole).toByteArray();
-        if (path.size() != 4 || std::uint8_t(path[1]) != 0x66)
-            continue;
+        if (path.size() != 4 || std::uint8_t(path[1]) != 0x66) continue;
         const int portNumber = port->data(0, NumberRole).toInt();
-        browses_.append(new BackplaneBrowse(bridge, tcpPort, path,
-                            [this, port, portNumber](const SlotModule& module) {
-                                addModule(port, portNumber, module);
-                            },
-                            this));
+        browses_.append(new BackplaneBrowse(
+            bridge, tcpPort, path,
+            [this, port, portNumber](const SlotModule& module) {
+                addModule(port, portNumber, module);
+            },
+            this));
     }
 }
 

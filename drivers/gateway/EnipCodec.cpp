@@ -29,18 +29,15 @@ constexpr int MaxPathBytes = 7;
 // two-byte value gets the pad byte CIP puts between them.
 bool CopySegment(const QByteArray& compact, int& at, std::uint8_t eightBit, QByteArray& out)
 {
-    if (at >= compact.size())
-        return false;
+    if (at >= compact.size()) return false;
     const auto segment = std::uint8_t(compact[at]);
     if (segment == eightBit) {
-        if (at + 2 > compact.size())
-            return false;
+        if (at + 2 > compact.size()) return false;
         out.append(compact.mid(at, 2));
         at += 2;
         return true;
     }
-    if (at + 3 > compact.size())
-        return false;
+    if (at + 3 > compact.size()) return false;
     out.append(char(segment));
     out.append('\0');
     out.append(compact.mid(at + 1, 2));
@@ -86,8 +83,7 @@ std::optional<QByteArray> PaddedPath(const QByteArray& compact)
     if (!CopySegment(compact, at, 0x20, padded) || !CopySegment(compact, at, 0x24, padded))
         return std::nullopt;
     if (at < compact.size()) {
-        if (compact.size() - at != 2 || std::uint8_t(compact[at]) != 0x30)
-            return std::nullopt;
+        if (compact.size() - at != 2 || std::uint8_t(compact[at]) != 0x30) return std::nullopt;
         padded.append(compact.mid(at, 2));
     }
     return padded;
@@ -97,8 +93,7 @@ std::optional<QByteArray> MessageRouterRequest(std::uint8_t service, const QByte
                                                const QByteArray& data)
 {
     const auto path = PaddedPath(compactPath);
-    if (!path)
-        return std::nullopt;
+    if (!path) return std::nullopt;
     QByteArray request;
     request.append(char(service));
     request.append(char(path->size() / 2));
@@ -112,8 +107,8 @@ std::optional<QByteArray> UnconnectedSendRequest(std::uint8_t service,
                                                  const QByteArray& data, const QByteArray& route)
 {
     const auto embedded = MessageRouterRequest(service, compactPath, data);
-    if (!embedded || route.isEmpty() || route.size() % 2 != 0 || route.size() > 510
-        || embedded->size() > 0xFFFF)
+    if (!embedded || route.isEmpty() || route.size() % 2 != 0 || route.size() > 510 ||
+        embedded->size() > 0xFFFF)
         return std::nullopt;
     QByteArray request;
     request.append(char(ServiceUnconnectedSend));
@@ -123,8 +118,7 @@ std::optional<QByteArray> UnconnectedSendRequest(std::uint8_t service,
     request.append(char(0x9B));                       // time-out ticks
     AppendU16(request, std::uint16_t(embedded->size()));
     request.append(*embedded);
-    if (embedded->size() % 2 != 0)
-        request.append('\0');
+    if (embedded->size() % 2 != 0) request.append('\0');
     request.append(char(route.size() / 2));
     request.append('\0');
     request.append(route);
@@ -144,8 +138,8 @@ QByteArray SendRRDataPacket(std::uint32_t sessionHandle, SenderContext context,
     AppendU16(data, std::uint16_t(request.size()));
     data.append(request);
     return EncapsulationHeader(CommandSendRRData, std::uint16_t(data.size()), sessionHandle,
-                               context)
-           + data;
+                               context) +
+           data;
 }
 
 std::optional<RouterReply> ParseRouterReply(const QByteArray& item)
@@ -156,27 +150,23 @@ std::optional<RouterReply> ParseRouterReply(const QByteArray& item)
     reader.skip(1);  // reserved
     reply.generalStatus = reader.u8();
     reader.skip(1);  // size of the additional status
-    if (reader.failed() || (reply.service & CORVIX_SERVICE_REPLY_FLAG) == 0)
-        return std::nullopt;
+    if (reader.failed() || (reply.service & CORVIX_SERVICE_REPLY_FLAG) == 0) return std::nullopt;
     reply.data = reader.rest();
     return reply;
 }
 
 std::optional<QByteArray> PathBytesFromText(const char* text)
 {
-    if (text == nullptr)
-        return std::nullopt;
+    if (text == nullptr) return std::nullopt;
     const QList<QByteArray> numbers = QByteArray(text).split(' ');
     QByteArray bytes;
     for (qsizetype i = 0; i < numbers.size(); ++i) {
         const QByteArray& number = numbers[i];
         // One trailing blank is what the class/instance editor leaves without an attribute.
-        if (number.isEmpty() && i == numbers.size() - 1 && i > 0)
-            break;
+        if (number.isEmpty() && i == numbers.size() - 1 && i > 0) break;
         bool ok = false;
         const uint value = number.toUInt(&ok, 16);
-        if (!ok || number.size() > 2 || bytes.size() == MaxPathBytes)
-            return std::nullopt;
+        if (!ok || number.size() > 2 || bytes.size() == MaxPathBytes) return std::nullopt;
         bytes.append(char(value & 0xFF));
     }
     return bytes;

@@ -22,8 +22,7 @@ std::vector<GatewaySession*>& Sessions()
 GatewaySession* FindByHandle(CorvixDriverHandle handle)
 {
     for (GatewaySession* session : Sessions())
-        if (handle != 0 && session->handle() == handle)
-            return session;
+        if (handle != 0 && session->handle() == handle) return session;
     return nullptr;
 }
 
@@ -31,10 +30,8 @@ GatewaySession* SessionFor(void* ownerWindow)
 {
     static CorvixDriverHandle nextHandle = 0;
     for (GatewaySession* session : Sessions())
-        if (session->ownerWindow() == ownerWindow)
-            return session;
-    if (++nextHandle == 0)
-        ++nextHandle;
+        if (session->ownerWindow() == ownerWindow) return session;
+    if (++nextHandle == 0) ++nextHandle;
     auto* session = new GatewaySession(nextHandle, ownerWindow);
     Sessions().push_back(session);
     return session;
@@ -75,8 +72,7 @@ SetUpAndGoOnline(void* ownerWindow, CorvixStatusCallback statusCallback, int32_t
         std::optional<GatewaySettings> settings;
         if (settingsLength && settingsText && *settingsLength > 0 && *settingsText)
             settings = GatewaySettings::parse(QByteArray(*settingsText, *settingsLength));
-        if (!settings)
-            settings = RunSetupDialog(ownerWindow);
+        if (!settings) settings = RunSetupDialog(ownerWindow);
         if (!settings) {
             session->reportStatus(CORVIX_NET_OFFLINE);
             return session->handle();
@@ -94,8 +90,7 @@ CORVIX_EXPORT void CORVIX_STDCALL NetWorkWho(CorvixDriverHandle driverHandle,
                                              CorvixBrowseCallback browseCallback)
 {
     Guarded(0, [&] {
-        if (GatewaySession* session = FindByHandle(driverHandle))
-            session->browse(browseCallback);
+        if (GatewaySession* session = FindByHandle(driverHandle)) session->browse(browseCallback);
         return 0;
     });
 }
@@ -108,8 +103,7 @@ CORVIX_EXPORT uint8_t CORVIX_STDCALL NetWorkRequest(CorvixDriverHandle driverHan
 {
     return Guarded<uint8_t>(0, [&] {
         GatewaySession* session = FindByHandle(driverHandle);
-        if (!session)
-            return uint8_t(0);
+        if (!session) return uint8_t(0);
         Request request;
         request.tag = tag;
         request.macId = macId;
@@ -137,12 +131,10 @@ CORVIX_EXPORT int32_t CORVIX_STDCALL CloseDriver(CorvixDriverHandle driverHandle
     return Guarded<int32_t>(0, [&] {
         auto& sessions = Sessions();
         for (auto it = sessions.begin(); it != sessions.end(); ++it) {
-            if ((*it)->handle() != driverHandle || driverHandle == 0)
-                continue;
+            if ((*it)->handle() != driverHandle || driverHandle == 0) continue;
             GatewaySession* session = *it;
             sessions.erase(it);
-            if (session->close())
-                delete session;
+            if (session->close()) delete session;
             break;
         }
         return 0;

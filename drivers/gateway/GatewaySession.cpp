@@ -41,14 +41,12 @@ void GatewaySession::dispatch(Work work)
 {
     ++dispatchDepth_;
     work();
-    if (--dispatchDepth_ == 0 && closed_)
-        deleteLater();
+    if (--dispatchDepth_ == 0 && closed_) deleteLater();
 }
 
 void GatewaySession::reportStatus(std::uint32_t code)
 {
-    if (!closed_ && statusCallback_)
-        statusCallback_(code);
+    if (!closed_ && statusCallback_) statusCallback_(code);
 }
 
 void GatewaySession::goOnline(const GatewaySettings& settings)
@@ -64,8 +62,7 @@ void GatewaySession::goOnline(const GatewaySettings& settings)
 
 void GatewaySession::request(Request request)
 {
-    if (table_)
-        dispatch([&] { table_->start(clock_.elapsed(), std::move(request)); });
+    if (table_) dispatch([&] { table_->start(clock_.elapsed(), std::move(request)); });
 }
 
 void GatewaySession::browse(CorvixBrowseCallback callback)
@@ -91,8 +88,7 @@ bool GatewaySession::close()
 void GatewaySession::send(const Request& request, const QByteArray& route)
 {
     // Requests while there is no registered connection are lost and end in the time-out.
-    if (!registered_ || socket_.state() != QAbstractSocket::ConnectedState)
-        return;
+    if (!registered_ || socket_.state() != QAbstractSocket::ConnectedState) return;
     const auto message = UnconnectedSendRequest(request.service, request.path, request.data, route);
     if (message)
         socket_.write(SendRRDataPacket(sessionHandle_, {request.tag, request.macId}, *message));
@@ -128,23 +124,21 @@ void GatewaySession::readData()
             return;
         }
         for (const EnipEvent& event : events) {
-            if (closed_)
-                return;
+            if (closed_) return;
             switch (event.kind) {
-            case EnipEvent::Kind::Registered:
-                sessionHandle_ = event.sessionHandle;
-                if (!registered_) {
-                    registered_ = true;
-                    reportStatus(CORVIX_NET_ONLINE);
-                }
-                break;
-            case EnipEvent::Kind::Unregistered:
-                sessionHandle_ = 0xFFFFFFFF;
-                break;
-            case EnipEvent::Kind::Reply:
-                if (table_)
-                    table_->onReply(clock_.elapsed(), event.context, event.item);
-                break;
+                case EnipEvent::Kind::Registered:
+                    sessionHandle_ = event.sessionHandle;
+                    if (!registered_) {
+                        registered_ = true;
+                        reportStatus(CORVIX_NET_ONLINE);
+                    }
+                    break;
+                case EnipEvent::Kind::Unregistered:
+                    sessionHandle_ = 0xFFFFFFFF;
+                    break;
+                case EnipEvent::Kind::Reply:
+                    if (table_) table_->onReply(clock_.elapsed(), event.context, event.item);
+                    break;
             }
         }
     }
@@ -152,8 +146,7 @@ void GatewaySession::readData()
 
 void GatewaySession::checkTimeouts()
 {
-    if (table_)
-        table_->check(clock_.elapsed());
+    if (table_) table_->check(clock_.elapsed());
 }
 
 }  // namespace corvix::gateway

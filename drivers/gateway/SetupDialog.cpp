@@ -17,8 +17,7 @@ std::optional<GatewaySettings> RunSetupDialog(void*)
     }
     // A new dialog every time, so the time-out field starts at 7000 and discovery starts afresh.
     CNwScanDlg dialog;
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.settings();
 }
 

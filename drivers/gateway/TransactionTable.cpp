@@ -49,8 +49,7 @@ std::uint32_t TransactionTable::BrowseTag(int step, std::uint8_t macId)
 
 void TransactionTable::start(qint64 now, Request request)
 {
-    if (request.macId >= CORVIX_MAC_ID_COUNT)
-        return;
+    if (request.macId >= CORVIX_MAC_ID_COUNT) return;
     Record& record = records_[request.macId];
     // A request to a MAC ID with one still open goes out only when that one is finished.
     if (record.inProgress || !record.waiting.empty())
@@ -86,8 +85,7 @@ void TransactionTable::transmit(Record& record)
 // Frees the record, then hands it the next waiting request unless a callback already did.
 void TransactionTable::finish(qint64 now, Record& record)
 {
-    if (record.inProgress || record.waiting.empty())
-        return;
+    if (record.inProgress || record.waiting.empty()) return;
     Request next = std::move(record.waiting.front());
     record.waiting.pop_front();
     begin(now, record, std::move(next));
@@ -100,8 +98,7 @@ void TransactionTable::giveUp(qint64 now, Record& record)
     record.resendAt.reset();
     const Request request = record.request;
     // A browse still owes the host one record for this MAC ID.
-    if (request.browseStep >= 0)
-        sink_.browseRecord(QByteArray(1, char(request.macId)));
+    if (request.browseStep >= 0) sink_.browseRecord(QByteArray(1, char(request.macId)));
     sink_.status(CORVIX_NET_INTERFACE_TIMEOUT);
     finish(now, record);
 }
@@ -109,12 +106,10 @@ void TransactionTable::giveUp(qint64 now, Record& record)
 void TransactionTable::onReply(qint64 now, SenderContext context, const QByteArray& item)
 {
     const std::optional<RouterReply> reply = ParseRouterReply(item);
-    if (!reply || context.macId >= CORVIX_MAC_ID_COUNT)
-        return;
+    if (!reply || context.macId >= CORVIX_MAC_ID_COUNT) return;
     Record& record = records_[context.macId];
     // A late answer to a request that was already given up, or a stranger's context.
-    if (!record.inProgress || record.request.tag != context.tag)
-        return;
+    if (!record.inProgress || record.request.tag != context.tag) return;
     const std::uint8_t replyService = reply->service;
     const std::uint8_t status = reply->generalStatus;
     if (status == StatusResourceUnavailable) {
@@ -179,8 +174,7 @@ void TransactionTable::browseReply(qint64 now, Record& record, std::uint8_t stat
 void TransactionTable::check(qint64 now)
 {
     for (Record& record : records_) {
-        if (!record.inProgress)
-            continue;
+        if (!record.inProgress) continue;
         if (record.resendAt) {
             if (now >= *record.resendAt) {
                 record.resendAt.reset();
@@ -188,8 +182,7 @@ void TransactionTable::check(qint64 now)
             }
             continue;
         }
-        if (now < record.deadline)
-            continue;
+        if (now < record.deadline) continue;
         if (!record.timeoutResent) {
             record.timeoutResent = true;
             ++record.sendCount;

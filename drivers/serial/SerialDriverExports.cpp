@@ -50,22 +50,22 @@ CORVIX_EXPORT const char* CORVIX_STDCALL GetHelpText(void)
            "to as \x93serial to DeviceNet adapter\x94)\x94";
 }
 
-CORVIX_EXPORT void CORVIX_STDCALL SetupRegisterCallbacks(
-    CorvixReadIntegerFn readInteger, CorvixWriteIntegerFn writeInteger, CorvixReadBoolFn,
-    CorvixWriteBoolFn, CorvixReadStringFn, CorvixWriteStringFn)
+CORVIX_EXPORT void CORVIX_STDCALL SetupRegisterCallbacks(CorvixReadIntegerFn readInteger,
+                                                         CorvixWriteIntegerFn writeInteger,
+                                                         CorvixReadBoolFn, CorvixWriteBoolFn,
+                                                         CorvixReadStringFn, CorvixWriteStringFn)
 {
     g_settings = {readInteger, writeInteger};
 }
 
-CORVIX_EXPORT CorvixDriverHandle CORVIX_STDCALL SetUpAndGoOnline(
-    void* /*ownerWindow*/, CorvixStatusCallback statusCallback, int32_t* settingsLength,
-    const char** settingsText)
+CORVIX_EXPORT CorvixDriverHandle CORVIX_STDCALL
+SetUpAndGoOnline(void* /*ownerWindow*/, CorvixStatusCallback statusCallback,
+                 int32_t* settingsLength, const char** settingsText)
 {
     try {
         auto session = std::make_unique<SerialSession>(statusCallback);
         if (settingsLength != nullptr && *settingsLength > 0) {
-            if (settingsText == nullptr || *settingsText == nullptr)
-                return 0;
+            if (settingsText == nullptr || *settingsText == nullptr) return 0;
             const LineSettings settings =
                 ParseSettingsText(QByteArray(*settingsText, *settingsLength));
             session->StartAdapter(settings);
@@ -76,8 +76,7 @@ CORVIX_EXPORT CorvixDriverHandle CORVIX_STDCALL SetUpAndGoOnline(
         LineSettings chosen{QString(), 0, 0};
         {
             TDrvBrindleForm form(g_settings, QApplication::activeWindow());
-            if (form.exec() == QDialog::Accepted)
-                chosen = form.chosen();
+            if (form.exec() == QDialog::Accepted) chosen = form.chosen();
         }
         if (chosen.port.isEmpty()) {
             session->StopDriver();
@@ -99,22 +98,20 @@ CORVIX_EXPORT void CORVIX_STDCALL NetWorkWho(CorvixDriverHandle driverHandle,
                                              CorvixBrowseCallback browseCallback)
 {
     try {
-        if (SerialSession* session = FindSession(driverHandle))
-            session->NetWorkWho(browseCallback);
+        if (SerialSession* session = FindSession(driverHandle)) session->NetWorkWho(browseCallback);
     } catch (...) {
     }
 }
 
-CORVIX_EXPORT uint8_t CORVIX_STDCALL NetWorkRequest(CorvixDriverHandle driverHandle,
-                                                    uint32_t tag, uint8_t macId,
-                                                    const char* pathText, uint8_t service,
-                                                    uint32_t dataLength, const uint8_t* data,
+CORVIX_EXPORT uint8_t CORVIX_STDCALL NetWorkRequest(CorvixDriverHandle driverHandle, uint32_t tag,
+                                                    uint8_t macId, const char* pathText,
+                                                    uint8_t service, uint32_t dataLength,
+                                                    const uint8_t* data,
                                                     CorvixReplyCallback replyCallback)
 {
     try {
         if (SerialSession* session = FindSession(driverHandle))
-            session->NetWorkRequest(tag, macId, pathText, service, dataLength, data,
-                                    replyCallback);
+            session->NetWorkRequest(tag, macId, pathText, service, dataLength, data, replyCallback);
     } catch (...) {
     }
     return 0;
@@ -124,8 +121,7 @@ CORVIX_EXPORT int32_t CORVIX_STDCALL CloseDriver(CorvixDriverHandle driverHandle
 {
     try {
         const auto found = g_sessions.find(driverHandle);
-        if (found == g_sessions.end())
-            return 0;
+        if (found == g_sessions.end()) return 0;
         QPointer<SerialSession> session = found->second;
         g_sessions.erase(found);
         if (session) {

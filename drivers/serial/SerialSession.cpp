@@ -29,8 +29,7 @@ struct BusyScope {
 
 }  // namespace
 
-SerialSession::SerialSession(CorvixStatusCallback statusCallback)
-    : statusCallback_(statusCallback)
+SerialSession::SerialSession(CorvixStatusCallback statusCallback) : statusCallback_(statusCallback)
 {
     clock_.start();
     timer1_.setInterval(Watchdog::TickMs);
@@ -65,8 +64,7 @@ void SerialSession::StartAdapter(const LineSettings& settings)
 
 void SerialSession::StopDriver()
 {
-    if (stopped_)
-        return;
+    if (stopped_) return;
     stopped_ = true;
     maintainer_.stop();
     statusCallback_ = nullptr;
@@ -93,12 +91,10 @@ void SerialSession::StopDriver()
 
 void SerialSession::NetWorkWho(CorvixBrowseCallback browseCallback)
 {
-    if (stopped_)
-        return;
+    if (stopped_) return;
     browseCallback_ = browseCallback;
     try {
-        if (adapter_)
-            adapter_->SendBytes(BrowseFrame());
+        if (adapter_) adapter_->SendBytes(BrowseFrame());
     } catch (const std::exception&) {
     }
     watchdog_.arm();
@@ -116,16 +112,14 @@ void SerialSession::NetWorkRequest(std::uint32_t tag, std::uint8_t macId, const 
     ++busy_;
     while (self && !stopped_ && slots_.inProgress() >= 1)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (!self)
-        return;
+    if (!self) return;
     --busy_;
-    if (stopped_)
-        return;
+    if (stopped_) return;
 
-    const QByteArray requestData = (data != nullptr && dataLength > 0)
-                                       ? QByteArray(reinterpret_cast<const char*>(data),
-                                                    qsizetype(dataLength))
-                                       : QByteArray();
+    const QByteArray requestData =
+        (data != nullptr && dataLength > 0)
+            ? QByteArray(reinterpret_cast<const char*>(data), qsizetype(dataLength))
+            : QByteArray();
     RequestPath path;
     try {
         path = ParseRequestPath(pathText);
@@ -145,8 +139,7 @@ void SerialSession::NetWorkRequest(std::uint32_t tag, std::uint8_t macId, const 
     }
 
     const int number = slots_.allocate(nowMs());
-    if (number < 0)
-        return;
+    if (number < 0) return;
     RequestSlot& request = slots_.slot(number);
     request.tag = tag;
     request.replyCallback = replyCallback;
@@ -164,8 +157,7 @@ void SerialSession::NetWorkRequest(std::uint32_t tag, std::uint8_t macId, const 
     }
     // The adapter needs a short pause between requests.
     QThread::msleep(10);
-    if (slots_.slot(number).inUse)
-        slots_.slot(number).sentAtMs = nowMs();
+    if (slots_.slot(number).inUse) slots_.slot(number).sentAtMs = nowMs();
 }
 
 void SerialSession::OnRxMessage(const QByteArray& payload)
@@ -212,8 +204,7 @@ void SerialSession::OnRxMessage(const QByteArray& payload)
 void SerialSession::HandleReply(const QByteArray& payload)
 {
     const std::optional<ReplyMessage> reply = ParseReply(payload);
-    if (!reply || reply->slot >= RequestSlotTable::SlotCount)
-        return;
+    if (!reply || reply->slot >= RequestSlotTable::SlotCount) return;
     RequestSlot& request = slots_.slot(reply->slot);
     request.transferStatus = reply->transferStatus;
     request.replied = true;
@@ -222,21 +213,18 @@ void SerialSession::HandleReply(const QByteArray& payload)
     const CorvixReplyCallback callback = request.replyCallback;
     // The slot is free before the host hears of the reply, so that a request the host sends
     // from inside its callback does not wait for the slot and is not freed in its place.
-    if (reply->slot != 0)
-        slots_.free(reply->slot);
+    if (reply->slot != 0) slots_.free(reply->slot);
     if (callback != nullptr)
         CallHost([&] {
             callback(tag, reply->transferStatus, reply->service, std::uint32_t(reply->data.size()),
                      reinterpret_cast<const std::uint8_t*>(reply->data.constData()));
         });
-    if (reply->slot == 0)
-        ShowDriverMessage(QStringLiteral("MessageHandler Error"));
+    if (reply->slot == 0) ShowDriverMessage(QStringLiteral("MessageHandler Error"));
 }
 
 void SerialSession::Timer1Timer()
 {
-    if (watchdog_.tick(statusCallback_ != nullptr))
-        ReportStatus(CORVIX_NET_INTERFACE_TIMEOUT);
+    if (watchdog_.tick(statusCallback_ != nullptr)) ReportStatus(CORVIX_NET_INTERFACE_TIMEOUT);
 }
 
 void SerialSession::CheckSlots()
@@ -247,8 +235,7 @@ void SerialSession::CheckSlots()
 void SerialSession::ReportStatus(std::uint32_t code)
 {
     const CorvixStatusCallback callback = statusCallback_;
-    if (callback != nullptr)
-        CallHost([&] { callback(code); });
+    if (callback != nullptr) CallHost([&] { callback(code); });
 }
 
 void SerialSession::PortLost()

@@ -49,8 +49,7 @@ void TDeviceNetAdapter::OpenPort()
     }
     // Adapters that take power from the modem lines expect them off. Devices without modem lines
     // (USB bridges without them, pseudo-terminals) refuse this, which does them no harm.
-    if (!FlowControl.OutCtsFlow && !FlowControl.OutDsrFlow)
-        port_.setRequestToSend(false);
+    if (!FlowControl.OutCtsFlow && !FlowControl.OutDsrFlow) port_.setRequestToSend(false);
     port_.setDataTerminalReady(false);
     port_.clearError();
     reader_.reset();
@@ -61,8 +60,7 @@ void TDeviceNetAdapter::OpenPort()
 
 void TDeviceNetAdapter::ClosePort()
 {
-    if (!connected_)
-        return;
+    if (!connected_) return;
     connected_ = false;
     if (port_.isOpen()) {
         // Tell the adapter, and give the command the time to leave before the port goes.
@@ -105,8 +103,7 @@ void TDeviceNetAdapter::scheduleDelivery()
 void TDeviceNetAdapter::deliverNext()
 {
     deliveryQueued_ = false;
-    if (pending_.isEmpty())
-        return;
+    if (pending_.isEmpty()) return;
     // A message handler may close the port (and so this adapter's owner may stop it); what is
     // still pending is dropped then.
     if (!connected_ || !OnRxMessage) {
@@ -122,15 +119,13 @@ void TDeviceNetAdapter::deliverNext()
 
 void TDeviceNetAdapter::portError(QSerialPort::SerialPortError error)
 {
-    if (error != QSerialPort::ResourceError || !connected_)
-        return;
+    if (error != QSerialPort::ResourceError || !connected_) return;
     // The device is gone: close without the offline command, which could not be written.
     connected_ = false;
     port_.close();
     reader_.reset();
     pending_.clear();
-    if (OnPortLost)
-        OnPortLost();
+    if (OnPortLost) OnPortLost();
 }
 
 }  // namespace corvix::serial

@@ -53,8 +53,7 @@ void TDrvBrindleForm::FormCreate()
         ComboBox1->addItem(port.portName());
     ComboBox2->addItems({QStringLiteral("125 k"), QStringLiteral("250 k"), QStringLiteral("500 k"),
                          QStringLiteral("1Mbit")});
-    for (int mac = 0; mac < CORVIX_MAC_ID_COUNT; ++mac)
-        ComboBox3->addItem(QString::number(mac));
+    for (int mac = 0; mac < CORVIX_MAC_ID_COUNT; ++mac) ComboBox3->addItem(QString::number(mac));
     int portIndex = 0;
     int rateIndex = 2;
     int macId = 63;
@@ -64,8 +63,7 @@ void TDrvBrindleForm::FormCreate()
         macId = settings_.readInteger(LastMacName, 63);
     }
     // A stored index from another machine may point past this machine's lists.
-    if (portIndex >= 0 && portIndex < ComboBox1->count())
-        ComboBox1->setCurrentIndex(portIndex);
+    if (portIndex >= 0 && portIndex < ComboBox1->count()) ComboBox1->setCurrentIndex(portIndex);
     ComboBox2->setCurrentIndex(rateIndex >= 0 && rateIndex < ComboBox2->count() ? rateIndex : 2);
     ComboBox3->setCurrentIndex(macId >= 0 && macId < CORVIX_MAC_ID_COUNT ? macId : 63);
 }

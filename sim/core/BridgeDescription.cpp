@@ -20,7 +20,8 @@ namespace {
 BridgePort ParsePort(const QJsonObject& o, const QString& where)
 {
     BridgePort port;
-    port.number = static_cast<std::uint16_t>(Required(o, QStringLiteral("number"), where, 0, 0xFFFF));
+    port.number =
+        static_cast<std::uint16_t>(Required(o, QStringLiteral("number"), where, 0, 0xFFFF));
     port.type = Text(o, QStringLiteral("type"), where);
     port.name = Text(o, QStringLiteral("name"), where);
     try {
@@ -42,18 +43,20 @@ void ApplyBridgeEds(BridgeConfig& config, const QJsonObject& bridge, const QStri
     const QJsonObject identity = bridge.value(QStringLiteral("identity")).toObject();
     for (auto it = identity.begin(); it != identity.end(); ++it)
         if (it.key() != QLatin1String("serialNumber"))
-            Fail(QStringLiteral("bridge.identity.") + it.key(), QStringLiteral("comes from the EDS file"));
+            Fail(QStringLiteral("bridge.identity.") + it.key(),
+                 QStringLiteral("comes from the EDS file"));
     try {
-        const EdsSource eds = ReadEdsSource(ResolveEdsFile(Text(bridge, QStringLiteral("eds"), where), folder));
+        const EdsSource eds =
+            ReadEdsSource(ResolveEdsFile(Text(bridge, QStringLiteral("eds"), where), folder));
         config.identity = IdentityFromEds(eds);
         config.ports = ReadEdsPorts(eds.text);
     } catch (const CorvixError& error) {
         Fail(where, error.message());
     }
-    if (config.ports.isEmpty())
-        Fail(where, QStringLiteral("the file has no [Port] entries"));
-    config.identity.serialNumber = static_cast<std::uint32_t>(
-        Integer(identity, QStringLiteral("serialNumber"), QStringLiteral("bridge.identity"), 0, 0xFFFFFFFF, 0));
+    if (config.ports.isEmpty()) Fail(where, QStringLiteral("the file has no [Port] entries"));
+    config.identity.serialNumber =
+        static_cast<std::uint32_t>(Integer(identity, QStringLiteral("serialNumber"),
+                                           QStringLiteral("bridge.identity"), 0, 0xFFFFFFFF, 0));
 }
 
 }  // namespace
@@ -62,14 +65,12 @@ QList<BridgePort> ReadEdsPorts(const QByteArray& text)
 {
     QList<BridgePort> ports;
     const int64_t section = FindText(text, "[Port]", 0, text.size());
-    if (section < 0)
-        return ports;
+    if (section < 0) return ports;
     for (int n = 1;; ++n) {
         int64_t end = -1;
         const QByteArray key = "Port" + QByteArray::number(n) + '=';
         const QByteArrayList fields = ReadValueFields(text, key, section, text.size(), end);
-        if (end < 0)
-            return ports;
+        if (end < 0) return ports;
         const QString where = QStringLiteral("Port%1").arg(n);
         if (fields.size() < 4)
             throw ConversionError(where + QStringLiteral(": expected type, name, path and number"));
@@ -103,14 +104,16 @@ BridgeConfig ParseBridge(const QJsonObject& bridge, const QString& folder)
         config.ports.clear();
         const QJsonArray ports = bridge.value(QStringLiteral("ports")).toArray();
         for (qsizetype i = 0; i < ports.size(); ++i)
-            config.ports.append(ParsePort(ports[i].toObject(), where + QStringLiteral(".ports[%1]").arg(i)));
+            config.ports.append(
+                ParsePort(ports[i].toObject(), where + QStringLiteral(".ports[%1]").arg(i)));
     }
     const QJsonArray modules = bridge.value(QStringLiteral("modules")).toArray();
     for (qsizetype i = 0; i < modules.size(); ++i) {
         const QString moduleWhere = where + QStringLiteral(".modules[%1]").arg(i);
         const QJsonObject o = modules[i].toObject();
         BridgeModule module;
-        module.slot = static_cast<std::uint8_t>(Required(o, QStringLiteral("slot"), moduleWhere, 0, 0xFF));
+        module.slot =
+            static_cast<std::uint8_t>(Required(o, QStringLiteral("slot"), moduleWhere, 0, 0xFF));
         module.identity = Identity(o, moduleWhere);
         if (o.contains(QStringLiteral("deviceNetPort")))
             module.deviceNetPort = static_cast<std::uint16_t>(

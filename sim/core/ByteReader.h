@@ -17,9 +17,15 @@ public:
 // once instead of returning garbage.
 class ByteReader {
 public:
-    explicit ByteReader(const QByteArray& bytes, qsizetype offset = 0) : bytes_(bytes), pos_(offset) {}
+    explicit ByteReader(const QByteArray& bytes, qsizetype offset = 0) : bytes_(bytes), pos_(offset)
+    {
+    }
 
-    std::uint8_t u8() { need(1); return static_cast<std::uint8_t>(bytes_[pos_++]); }
+    std::uint8_t u8()
+    {
+        need(1);
+        return static_cast<std::uint8_t>(bytes_[pos_++]);
+    }
     std::uint16_t u16()
     {
         const std::uint16_t low = u8();
@@ -44,8 +50,7 @@ public:
 private:
     void need(qsizetype count) const
     {
-        if (count < 0 || count > remaining())
-            throw ShortPacket();
+        if (count < 0 || count > remaining()) throw ShortPacket();
     }
 
     const QByteArray& bytes_;

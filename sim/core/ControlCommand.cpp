@@ -15,20 +15,17 @@ namespace {
 
 bool OnOff(const QString& word, const QString& line)
 {
-    if (word == QLatin1String("on"))
-        return true;
-    if (word == QLatin1String("off"))
-        return false;
+    if (word == QLatin1String("on")) return true;
+    if (word == QLatin1String("off")) return false;
     Reject(line);
 }
 
 uint Number(const QString& word, uint max, const QString& line)
 {
     bool ok = false;
-    const uint value = word.startsWith(QLatin1String("0x")) ? word.mid(2).toUInt(&ok, 16)
-                                                             : word.toUInt(&ok);
-    if (!ok || value > max)
-        Reject(line);
+    const uint value =
+        word.startsWith(QLatin1String("0x")) ? word.mid(2).toUInt(&ok, 16) : word.toUInt(&ok);
+    if (!ok || value > max) Reject(line);
     return value;
 }
 
@@ -36,8 +33,7 @@ uint Number(const QString& word, uint max, const QString& line)
 // use, or the network default.
 NodeFaults& Target(SimNetwork& network, const QString& word, const QString& line)
 {
-    if (word == QLatin1String("all"))
-        return network.networkFaults;
+    if (word == QLatin1String("all")) return network.networkFaults;
     const auto mac = static_cast<std::uint8_t>(Number(word, 63, line));
     auto it = network.nodeFaults.find(mac);
     if (it == network.nodeFaults.end())
@@ -50,8 +46,7 @@ NodeFaults& Target(SimNetwork& network, const QString& word, const QString& line
 QString ApplyControlCommand(SimNetwork& network, const QString& line)
 {
     const QStringList words = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.isEmpty())
-        Reject(line);
+    if (words.isEmpty()) Reject(line);
     const QString& verb = words[0];
     if (verb == QLatin1String("clear") && words.size() == 1) {
         network.networkFaults = {};

@@ -44,7 +44,9 @@ QByteArrayList RawFields(const QByteArray& text, int instance)
 SimParameter ParameterFromEds(const TDevParameterClass& source, const QByteArray& text)
 {
     const QByteArrayList fields = RawFields(text, source.Number());
-    const auto field = [&fields](int oneBased) { return DecodeWindows1252(fields.value(oneBased - 1)); };
+    const auto field = [&fields](int oneBased) {
+        return DecodeWindows1252(fields.value(oneBased - 1));
+    };
     SimParameter p;
     p.instance = static_cast<std::uint16_t>(source.Number());
     p.name = field(NameField);
@@ -69,7 +71,8 @@ SimParameter ParameterFromEds(const TDevParameterClass& source, const QByteArray
     p.base = static_cast<std::uint16_t>(NumberOr(source.Base(), 1));
     p.offset = static_cast<std::int16_t>(NumberOr(source.Offset(), 0));
     for (std::size_t i = 0; i < p.links.size(); ++i)
-        p.links[i] = static_cast<std::uint16_t>(NumberOr(field(FirstLinkField + static_cast<int>(i)), 0));
+        p.links[i] =
+            static_cast<std::uint16_t>(NumberOr(field(FirstLinkField + static_cast<int>(i)), 0));
     p.precision = static_cast<std::uint8_t>(NumberOr(source.Precision(), 0));
 
     const auto encode = [&](EdsRole role, int oneBased) {
@@ -137,7 +140,8 @@ void FillNodeFromEds(SimNode& node, const EdsSource& eds, const QJsonObject& val
     node.identity = IdentityFromEds(eds);
     node.parameters.descriptor = static_cast<std::uint16_t>(device.ParamClassDescriptor);
     const QByteArray assembly = ReadValue(eds.text, "CfgAssembly=", 0, eds.text.size());
-    node.parameters.configAssembly = static_cast<std::uint16_t>(NumberOr(DecodeWindows1252(assembly), 0));
+    node.parameters.configAssembly =
+        static_cast<std::uint16_t>(NumberOr(DecodeWindows1252(assembly), 0));
     for (const auto& source : device.Parameters()) {
         try {
             node.parameters.parameters.append(ParameterFromEds(*source, eds.text));
@@ -156,13 +160,15 @@ void FillNodeFromEds(SimNode& node, const EdsSource& eds, const QJsonObject& val
         const QString valueWhere = where + QStringLiteral(".values.") + it.key();
         bool ok = false;
         const uint instance = it.key().toUInt(&ok);
-        SimParameter* p = ok && instance <= 0xFFFF ? node.parameters.find(static_cast<std::uint16_t>(instance)) : nullptr;
+        SimParameter* p = ok && instance <= 0xFFFF
+                              ? node.parameters.find(static_cast<std::uint16_t>(instance))
+                              : nullptr;
         if (!p)
-            json::Fail(valueWhere, QStringLiteral("%1 defines no parameter %2").arg(fileName, it.key()));
+            json::Fail(valueWhere,
+                       QStringLiteral("%1 defines no parameter %2").arg(fileName, it.key()));
         SetInitialValue(*p, it.value(), valueWhere);
     }
-    if (device.ScannerConfig && !node.scanner)
-        node.scanner.emplace();
+    if (device.ScannerConfig && !node.scanner) node.scanner.emplace();
 }
 
 }  // namespace corvix::sim

@@ -13,11 +13,9 @@ namespace corvix::sim {
 
 QString ResolveEdsFile(const QString& name, const QString& descriptionFolder)
 {
-    if (name.isEmpty())
-        throw FileError(QStringLiteral("an EDS file name is empty"));
+    if (name.isEmpty()) throw FileError(QStringLiteral("an EDS file name is empty"));
     if (QFileInfo(name).isAbsolute()) {
-        if (QFileInfo(name).isFile())
-            return name;
+        if (QFileInfo(name).isFile()) return name;
         throw FileError(QStringLiteral("EDS file %1 not found").arg(name));
     }
     const QStringList folders = {
@@ -26,10 +24,10 @@ QString ResolveEdsFile(const QString& name, const QString& descriptionFolder)
     };
     for (const QString& folder : folders) {
         const QString path = QDir(folder).filePath(name);
-        if (QFileInfo(path).isFile())
-            return QDir::cleanPath(path);
+        if (QFileInfo(path).isFile()) return QDir::cleanPath(path);
     }
-    throw FileError(QStringLiteral("EDS file %1 not found in %2").arg(name, folders.join(QStringLiteral(" or "))));
+    throw FileError(QStringLiteral("EDS file %1 not found in %2")
+                        .arg(name, folders.join(QStringLiteral(" or "))));
 }
 
 EdsSource ReadEdsSource(const QString& path)
@@ -50,7 +48,8 @@ EdsSource ReadEdsSource(const QString& path)
         throw ConversionError(
             QStringLiteral("%1: %2").arg(fileName, source.device->DefinitionErrors.first()));
     if (source.device->VendorCode == 0 && source.device->ProductCode == 0)
-        throw ConversionError(QStringLiteral("%1: no device identity (VendCode, ProdCode)").arg(fileName));
+        throw ConversionError(
+            QStringLiteral("%1: no device identity (VendCode, ProdCode)").arg(fileName));
     return source;
 }
 

@@ -9,7 +9,7 @@ namespace {
 constexpr std::uint8_t UnconnectedSend = 0x52;
 constexpr std::uint8_t UnconnectedSendReply = 0xD2;
 constexpr std::uint8_t PathSegmentError = 0x04;
-constexpr std::uint16_t ExtendedTimedOut = 0x0204;   // unconnected request timed out
+constexpr std::uint16_t ExtendedTimedOut = 0x0204;     // unconnected request timed out
 constexpr std::uint16_t ExtendedPortInvalid = 0x0311;  // port not available
 constexpr std::uint8_t BackplaneClass = 0x66;
 constexpr int BackplaneRecordSize = 22;
@@ -23,8 +23,7 @@ QByteArray MrReply(std::uint8_t service, std::uint8_t status, const QByteArray& 
     reply.append('\0');
     reply.append(static_cast<char>(status));
     reply.append(static_cast<char>(extended ? 1 : 0));
-    if (extended)
-        AppendUint16(reply, *extended);
+    if (extended) AppendUint16(reply, *extended);
     reply.append(data);
     return reply;
 }
@@ -52,12 +51,13 @@ BridgeAnswer FromNode(SimNetwork& network, std::uint8_t mac, const CipRequest& r
     const SimNetwork::Result result = network.request(mac, request);
     const NodeExchange exchange{mac, request, result};
     switch (result.outcome) {
-    case SimNetwork::Outcome::NoNode:
-        return {MrReply(UnconnectedSendReply, cip::ConnectionFailure, {}, ExtendedTimedOut), 0, exchange};
-    case SimNetwork::Outcome::Dropped:
-        return {std::nullopt, 0, exchange};
-    case SimNetwork::Outcome::Replied:
-        break;
+        case SimNetwork::Outcome::NoNode:
+            return {MrReply(UnconnectedSendReply, cip::ConnectionFailure, {}, ExtendedTimedOut), 0,
+                    exchange};
+        case SimNetwork::Outcome::Dropped:
+            return {std::nullopt, 0, exchange};
+        case SimNetwork::Outcome::Replied:
+            break;
     }
     const auto service = static_cast<std::uint8_t>(request.service | 0x80);
     if (result.reply.isError())
@@ -68,16 +68,14 @@ BridgeAnswer FromNode(SimNetwork& network, std::uint8_t mac, const CipRequest& r
 const BridgePort* FindPort(const QList<BridgePort>& ports, std::uint16_t number)
 {
     for (const auto& port : ports)
-        if (port.number == number)
-            return &port;
+        if (port.number == number) return &port;
     return nullptr;
 }
 
 const BridgeModule* FindModule(const BridgeConfig& config, std::uint8_t slot)
 {
     for (const auto& module : config.modules)
-        if (module.slot == slot)
-            return &module;
+        if (module.slot == slot) return &module;
     return nullptr;
 }
 
@@ -93,42 +91,40 @@ BridgeAnswer Routed(const BridgeConfig& config, SimNetwork& network, const QByte
 {
     const BridgeAnswer portInvalid{
         MrReply(UnconnectedSendReply, cip::ConnectionFailure, {}, ExtendedPortInvalid)};
-    if (route.size() < 2)
-        return portInvalid;
+    if (route.size() < 2) return portInvalid;
     const auto firstPort = static_cast<std::uint8_t>(route[0]);
     const auto firstLink = static_cast<std::uint8_t>(route[1]);
     const BridgePort* port = FindPort(config.ports, firstPort);
-    if (!port)
-        return portInvalid;
+    if (!port) return portInvalid;
     if (port->type == QLatin1String("DeviceNet"))
         return route.size() == 2 ? FromNode(network, firstLink, request) : portInvalid;
-    if (port->objectPath.size() < 2 || static_cast<std::uint8_t>(port->objectPath[1]) != BackplaneClass)
+    if (port->objectPath.size() < 2 ||
+        static_cast<std::uint8_t>(port->objectPath[1]) != BackplaneClass)
         return portInvalid;
     const BridgeModule* module = FindModule(config, firstLink);
     if (!module)
         return {MrReply(UnconnectedSendReply, cip::ConnectionFailure, {}, ExtendedTimedOut)};
     if (route.size() == 2) {
         if (request.classId != 0x01)
-            return {MrReply(static_cast<std::uint8_t>(request.service | 0x80), cip::PathDestinationUnknown)};
+            return {MrReply(static_cast<std::uint8_t>(request.service | 0x80),
+                            cip::PathDestinationUnknown)};
         const CipReply reply = IdentityReply(module->identity, request);
         return {MrReply(static_cast<std::uint8_t>(request.service | 0x80), reply.generalStatus(),
                         reply.isError() ? QByteArray() : reply.data)};
     }
-    if (route.size() == 4 && module->deviceNetPort
-        && static_cast<std::uint8_t>(route[2]) == *module->deviceNetPort)
+    if (route.size() == 4 && module->deviceNetPort &&
+        static_cast<std::uint8_t>(route[2]) == *module->deviceNetPort)
         return FromNode(network, static_cast<std::uint8_t>(route[3]), request);
     return portInvalid;
 }
 
-BridgeAnswer HandleUnconnectedSend(const BridgeConfig& config, SimNetwork& network,
-                                   ByteReader& r)
+BridgeAnswer HandleUnconnectedSend(const BridgeConfig& config, SimNetwork& network, ByteReader& r)
 {
     r.u8();  // priority and time tick
     r.u8();  // time-out ticks
     const std::uint16_t size = r.u16();
     const QByteArray embedded = r.take(size);
-    if (size % 2)
-        r.u8();
+    if (size % 2) r.u8();
     const std::uint8_t routeWords = r.u8();
     r.u8();
     const QByteArray route = r.take(routeWords * 2);
@@ -151,15 +147,16 @@ BridgeAnswer HandleLocal(const BridgeConfig& config, std::uint8_t service, const
 {
     const auto replyService = static_cast<std::uint8_t>(service | 0x80);
     CipRequest request{service, 0, 0, std::nullopt, data};
-    if (!ParsePaddedPath(path, request))
-        return {MrReply(replyService, PathSegmentError)};
+    if (!ParsePaddedPath(path, request)) return {MrReply(replyService, PathSegmentError)};
     if (request.classId == 0x01) {
         const CipReply reply = IdentityReply(config.identity, request);
-        return {MrReply(replyService, reply.generalStatus(), reply.isError() ? QByteArray() : reply.data)};
+        return {MrReply(replyService, reply.generalStatus(),
+                        reply.isError() ? QByteArray() : reply.data)};
     }
     for (const BridgePort& port : config.ports) {
-        if (port.objectPath.size() != 4 || static_cast<std::uint8_t>(port.objectPath[1]) != request.classId
-            || static_cast<std::uint8_t>(port.objectPath[3]) != request.instance)
+        if (port.objectPath.size() != 4 ||
+            static_cast<std::uint8_t>(port.objectPath[1]) != request.classId ||
+            static_cast<std::uint8_t>(port.objectPath[3]) != request.instance)
             continue;
         if (service != cip::GetAttributesAll)
             return {MrReply(replyService, cip::ServiceNotSupported)};
@@ -167,8 +164,7 @@ BridgeAnswer HandleLocal(const BridgeConfig& config, std::uint8_t service, const
         if (request.classId == BackplaneClass) {
             record = QByteArray(BackplaneRecordSize, '\0');
             int slots = 0;
-            for (const auto& module : config.modules)
-                slots = std::max(slots, module.slot + 1);
+            for (const auto& module : config.modules) slots = std::max(slots, module.slot + 1);
             record[SlotCountOffset] = static_cast<char>(slots & 0xFF);
             record[SlotCountOffset + 1] = static_cast<char>(slots >> 8);
         } else {
@@ -188,10 +184,13 @@ BridgeAnswer HandleLocal(const BridgeConfig& config, std::uint8_t service, const
 BridgeConfig BridgeConfig::standard()
 {
     BridgeConfig config;
-    config.identity = {1, 0x0C, 0x0100, 1, 1, 0, 0x00C0FFEE, QStringLiteral("Simulated DeviceNet bridge")};
+    config.identity = {1, 0x0C, 0x0100,     1,
+                       1, 0,    0x00C0FFEE, QStringLiteral("Simulated DeviceNet bridge")};
     config.ports = {
-        BridgePort{1, QStringLiteral("TCP"), QStringLiteral("Ethernet"), QByteArray("\x20\xF5\x24\x01", 4)},
-        BridgePort{2, QStringLiteral("DeviceNet"), QStringLiteral("DeviceNet"), QByteArray("\x20\xF4\x24\x02", 4)},
+        BridgePort{1, QStringLiteral("TCP"), QStringLiteral("Ethernet"),
+                   QByteArray("\x20\xF5\x24\x01", 4)},
+        BridgePort{2, QStringLiteral("DeviceNet"), QStringLiteral("DeviceNet"),
+                   QByteArray("\x20\xF4\x24\x02", 4)},
     };
     return config;
 }
@@ -202,10 +201,8 @@ bool ParsePaddedPath(const QByteArray& path, CipRequest& request)
         ByteReader r(path);
         if (!ReadSegment(r, 0x20, request.classId) || !ReadSegment(r, 0x24, request.instance))
             return false;
-        if (r.remaining() == 0)
-            return true;
-        if (r.u8() != 0x30)
-            return false;
+        if (r.remaining() == 0) return true;
+        if (r.u8() != 0x30) return false;
         request.attribute = r.u8();
         return r.remaining() == 0;
     } catch (const ShortPacket&) {

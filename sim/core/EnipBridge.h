@@ -10,7 +10,7 @@ namespace corvix::sim {
 // A port of the bridge or of one of its modules, as its EDS file lists it.
 struct BridgePort {
     std::uint16_t number = 0;
-    QString type;          // "DeviceNet", "TCP", "Backplane" ...
+    QString type;  // "DeviceNet", "TCP", "Backplane" ...
     QString name;
     QByteArray objectPath;  // four bytes, e.g. 20 66 24 01 for a backplane port
 };

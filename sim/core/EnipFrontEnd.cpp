@@ -22,7 +22,8 @@ EnipFrontEnd::EnipFrontEnd(SimNetwork& network, BridgeConfig config, const QHost
     : network_(network), config_(std::move(config)), address_(address)
 {
     if (!address.isLoopback() || address.protocol() != QAbstractSocket::IPv4Protocol)
-        throw CorvixError(QStringLiteral("%1 is not an IPv4 loopback address").arg(address.toString()));
+        throw CorvixError(
+            QStringLiteral("%1 is not an IPv4 loopback address").arg(address.toString()));
     clock_.start();
     server_ = new QTcpServer(this);
     if (!server_->listen(address, port))
@@ -56,10 +57,8 @@ void EnipFrontEnd::readDatagrams()
         const QByteArray request = datagram.data();
         // Only ListIdentity is answered over UDP, and only to the one who asked: a simulator
         // never broadcasts.
-        if (request.size() < enip::HeaderSize || request[0] != 0x63 || request[1] != 0)
-            continue;
-        if (log)
-            log(QStringLiteral("udp <- %1").arg(HexBytes(request)));
+        if (request.size() < enip::HeaderSize || request[0] != 0x63 || request[1] != 0) continue;
+        if (log) log(QStringLiteral("udp <- %1").arg(HexBytes(request)));
         udp_->writeDatagram(ListIdentityReply(config_, request), datagram.senderAddress(),
                             static_cast<quint16>(datagram.senderPort()));
     }
@@ -69,8 +68,8 @@ void EnipFrontEnd::accept()
 {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        auto connection = std::make_unique<Connection>(
-            socket, EnipSession(config_, network_, nextHandle_++));
+        auto connection =
+            std::make_unique<Connection>(socket, EnipSession(config_, network_, nextHandle_++));
         Connection* raw = connection.get();
         raw->session.log = log;
         raw->timer.setSingleShot(true);
@@ -92,14 +91,14 @@ void EnipFrontEnd::service(Connection& connection)
 {
     const std::int64_t now = clock_.nsecsElapsed() / 1000;
     const QByteArray out = connection.session.takeDue(now);
-    if (!out.isEmpty())
-        connection.socket->write(out);
+    if (!out.isEmpty()) connection.socket->write(out);
     if (connection.session.wantsClose()) {
         connection.socket->disconnectFromHost();
         return;
     }
     if (const auto wake = connection.session.nextWakeUs())
-        connection.timer.start(static_cast<int>((std::max<std::int64_t>(0, *wake - now) + 999) / 1000));
+        connection.timer.start(
+            static_cast<int>((std::max<std::int64_t>(0, *wake - now) + 999) / 1000));
 }
 
 }  // namespace corvix::sim

@@ -29,8 +29,8 @@ QByteArray Header(std::uint16_t command, const QByteArray& data, std::uint32_t s
 
 std::uint16_t CommandOf(const QByteArray& packet)
 {
-    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(packet[0])
-                                      | static_cast<std::uint8_t>(packet[1]) << 8);
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(packet[0]) |
+                                      static_cast<std::uint8_t>(packet[1]) << 8);
 }
 
 void AppendBigEndian16(QByteArray& bytes, std::uint16_t value)
@@ -44,7 +44,7 @@ void AppendBigEndian16(QByteArray& bytes, std::uint16_t value)
 QByteArray ListIdentityReply(const BridgeConfig& config, const QByteArray& requestHeader)
 {
     QByteArray item;
-    AppendUint16(item, 1);  // encapsulation protocol version
+    AppendUint16(item, 1);       // encapsulation protocol version
     AppendBigEndian16(item, 2);  // socket address: AF_INET, port and address in network order
     AppendBigEndian16(item, config.tcpPort);
     AppendBigEndian16(item, static_cast<std::uint16_t>(config.ipAddress >> 16));
@@ -73,7 +73,8 @@ void EnipSession::receive(const QByteArray& bytes, std::int64_t nowUs)
 {
     buffer_.append(bytes);
     while (!close_ && buffer_.size() >= enip::HeaderSize) {
-        const int length = static_cast<std::uint8_t>(buffer_[2]) | static_cast<std::uint8_t>(buffer_[3]) << 8;
+        const int length =
+            static_cast<std::uint8_t>(buffer_[2]) | static_cast<std::uint8_t>(buffer_[3]) << 8;
         if (length > enip::MaxData) {
             // No request of ours is that long: the stream is out of step and cannot recover.
             queue(Header(CommandOf(buffer_), {}, handle_, enip::InvalidLength, buffer_), nowUs);
@@ -81,8 +82,7 @@ void EnipSession::receive(const QByteArray& bytes, std::int64_t nowUs)
             close_ = true;
             return;
         }
-        if (buffer_.size() < enip::HeaderSize + length)
-            return;
+        if (buffer_.size() < enip::HeaderSize + length) return;
         const QByteArray packet = buffer_.left(enip::HeaderSize + length);
         buffer_.remove(0, packet.size());
         handlePacket(packet, nowUs);
@@ -94,30 +94,30 @@ void EnipSession::handlePacket(const QByteArray& packet, std::int64_t nowUs)
     const std::uint16_t command = CommandOf(packet);
     const QByteArray data = packet.mid(enip::HeaderSize);
     switch (command) {
-    case enip::ListIdentity:
-        queue(ListIdentityReply(config_, packet), nowUs);
-        return;
-    case enip::RegisterSession: {
-        if (data.size() != 4) {
-            queue(Header(command, {}, 0, enip::InvalidLength, packet), nowUs);
+        case enip::ListIdentity:
+            queue(ListIdentityReply(config_, packet), nowUs);
+            return;
+        case enip::RegisterSession: {
+            if (data.size() != 4) {
+                queue(Header(command, {}, 0, enip::InvalidLength, packet), nowUs);
+                return;
+            }
+            const bool version1 = data[0] == 1 && data[1] == 0;
+            registered_ = registered_ || version1;
+            queue(Header(command, version1 ? data : QByteArray("\x01\x00\x00\x00", 4),
+                         version1 ? handle_ : 0, version1 ? 0 : enip::UnsupportedProtocol, packet),
+                  nowUs);
             return;
         }
-        const bool version1 = data[0] == 1 && data[1] == 0;
-        registered_ = registered_ || version1;
-        queue(Header(command, version1 ? data : QByteArray("\x01\x00\x00\x00", 4),
-                     version1 ? handle_ : 0, version1 ? 0 : enip::UnsupportedProtocol, packet),
-              nowUs);
-        return;
-    }
-    case enip::UnRegisterSession:
-        close_ = true;
-        return;
-    case enip::SendRRData:
-        handleSendRRData(packet, nowUs);
-        return;
-    default:
-        queue(Header(command, {}, 0, enip::InvalidCommand, packet), nowUs);
-        return;
+        case enip::UnRegisterSession:
+            close_ = true;
+            return;
+        case enip::SendRRData:
+            handleSendRRData(packet, nowUs);
+            return;
+        default:
+            queue(Header(command, {}, 0, enip::InvalidCommand, packet), nowUs);
+            return;
     }
 }
 
@@ -134,7 +134,8 @@ void EnipSession::handleSendRRData(const QByteArray& packet, std::int64_t nowUs)
         r.u32();  // interface handle
         r.u16();  // time-out
         const std::uint16_t items = r.u16();
-        if (items != 2 || r.u16() != NullAddressItem || r.u16() != 0 || r.u16() != UnconnectedDataItem)
+        if (items != 2 || r.u16() != NullAddressItem || r.u16() != 0 ||
+            r.u16() != UnconnectedDataItem)
             throw ShortPacket();
         request = r.take(r.u16());
     } catch (const ShortPacket&) {
@@ -142,10 +143,8 @@ void EnipSession::handleSendRRData(const QByteArray& packet, std::int64_t nowUs)
         return;
     }
     const BridgeAnswer answer = HandleMessageRouterRequest(config_, network_, request);
-    if (log && answer.exchange)
-        log(DescribeExchange(QStringLiteral("enip"), *answer.exchange));
-    if (!answer.reply)
-        return;
+    if (log && answer.exchange) log(DescribeExchange(QStringLiteral("enip"), *answer.exchange));
+    if (!answer.reply) return;
     QByteArray data;
     AppendUint32(data, 0);
     AppendUint16(data, 0);
@@ -177,8 +176,7 @@ QByteArray EnipSession::takeDue(std::int64_t nowUs)
 
 std::optional<std::int64_t> EnipSession::nextWakeUs() const
 {
-    if (outbox_.isEmpty())
-        return std::nullopt;
+    if (outbox_.isEmpty()) return std::nullopt;
     return outbox_.first().first;
 }
 

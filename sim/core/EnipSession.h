@@ -31,7 +31,9 @@ QByteArray ListIdentityReply(const BridgeConfig& config, const QByteArray& reque
 class EnipSession {
 public:
     EnipSession(const BridgeConfig& config, SimNetwork& network, std::uint32_t sessionHandle)
-        : config_(config), network_(network), handle_(sessionHandle) {}
+        : config_(config), network_(network), handle_(sessionHandle)
+    {
+    }
 
     void receive(const QByteArray& bytes, std::int64_t nowUs);
     QByteArray takeDue(std::int64_t nowUs);

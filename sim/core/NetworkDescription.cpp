@@ -1,11 +1,10 @@
 #include "core/NetworkDescription.h"
 
+#include "base/Conversions.h"
+#include "base/CorvixError.h"
 #include "core/BridgeDescription.h"
 #include "core/EdsNode.h"
 #include "core/JsonFields.h"
-
-#include "base/Conversions.h"
-#include "base/CorvixError.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -52,8 +51,8 @@ SimScanner ParseScanner(const QJsonObject& o, const QString& where)
         s.settings = HexField(o, QStringLiteral("settings"), where, SimScanner::SettingsSize);
     const QJsonObject scanList = o.value(QStringLiteral("scanList")).toObject();
     for (auto it = scanList.begin(); it != scanList.end(); ++it)
-        s.scanList[MacKey(it.key(), where)] =
-            HexField(scanList, it.key(), where + QStringLiteral(".scanList"), SimScanner::ScanRecordSize);
+        s.scanList[MacKey(it.key(), where)] = HexField(
+            scanList, it.key(), where + QStringLiteral(".scanList"), SimScanner::ScanRecordSize);
     const QJsonObject faults = o.value(QStringLiteral("faultTable")).toObject();
     for (auto it = faults.begin(); it != faults.end(); ++it)
         s.faultTable[MacKey(it.key(), where)] = static_cast<std::uint8_t>(
@@ -62,8 +61,9 @@ SimScanner ParseScanner(const QJsonObject& o, const QString& where)
     for (auto it = recovery.begin(); it != recovery.end(); ++it)
         s.configRecovery[MacKey(it.key(), where)] = static_cast<std::uint8_t>(
             Integer(recovery, it.key(), where + QStringLiteral(".configRecovery"), 0, 2, 0));
-    for (const auto& [key, flags] : {std::pair{QStringLiteral("quickConnect"), &s.quickConnect},
-                                     std::pair{QStringLiteral("addressRecovery"), &s.addressRecovery}}) {
+    for (const auto& [key, flags] :
+         {std::pair{QStringLiteral("quickConnect"), &s.quickConnect},
+          std::pair{QStringLiteral("addressRecovery"), &s.addressRecovery}}) {
         for (const QJsonValue& mac : o.value(key).toArray())
             (*flags)[MacKey(QString::number(mac.toInt(-1)), where + QLatin1Char('.') + key)] = true;
     }
@@ -76,12 +76,15 @@ void ApplyUnitIdentity(SimIdentity& identity, const QJsonObject& node, const QSt
 {
     const QJsonObject o = node.value(QStringLiteral("identity")).toObject();
     const QString idWhere = where + QStringLiteral(".identity");
-    for (const char* fromFile : {"vendorId", "deviceType", "productCode", "majorRevision", "productName"})
+    for (const char* fromFile :
+         {"vendorId", "deviceType", "productCode", "majorRevision", "productName"})
         if (o.contains(QLatin1String(fromFile)))
-            Fail(idWhere, QStringLiteral("\"%1\" comes from the EDS file").arg(QLatin1String(fromFile)));
+            Fail(idWhere,
+                 QStringLiteral("\"%1\" comes from the EDS file").arg(QLatin1String(fromFile)));
     identity.minorRevision = static_cast<std::uint8_t>(
         Integer(o, QStringLiteral("minorRevision"), idWhere, 0, 0xFF, identity.minorRevision));
-    identity.status = static_cast<std::uint16_t>(Integer(o, QStringLiteral("status"), idWhere, 0, 0xFFFF, 0));
+    identity.status =
+        static_cast<std::uint16_t>(Integer(o, QStringLiteral("status"), idWhere, 0, 0xFFFF, 0));
     identity.serialNumber = static_cast<std::uint32_t>(
         Integer(o, QStringLiteral("serialNumber"), idWhere, 0, 0xFFFFFFFF, 0));
 }
@@ -99,7 +102,8 @@ SimNode ParseNode(const QJsonObject& o, const QString& where, const QString& fol
 {
     SimNode node;
     node.macId = static_cast<std::uint8_t>(Required(o, QStringLiteral("macId"), where, 0, 63));
-    node.dataRate = static_cast<std::uint8_t>(Integer(o, QStringLiteral("dataRate"), where, 0, 2, 0));
+    node.dataRate =
+        static_cast<std::uint8_t>(Integer(o, QStringLiteral("dataRate"), where, 0, 2, 0));
     node.quickConnect = Flag(o, QStringLiteral("quickConnect"), where);
     const bool fromEds = o.contains(QStringLiteral("eds"));
     if (fromEds) {
@@ -112,11 +116,13 @@ SimNode ParseNode(const QJsonObject& o, const QString& where, const QString& fol
     } else {
         // A node without an EDS file: identity only, as a device the library does not know.
         if (o.contains(QStringLiteral("values")))
-            Fail(where + QStringLiteral(".values"), QStringLiteral("parameter values need an \"eds\" file"));
+            Fail(where + QStringLiteral(".values"),
+                 QStringLiteral("parameter values need an \"eds\" file"));
         node.identity = Identity(o, where);
     }
     if (o.contains(QStringLiteral("scanner")))
-        node.scanner = ParseScanner(o.value(QStringLiteral("scanner")).toObject(), where + QStringLiteral(".scanner"));
+        node.scanner = ParseScanner(o.value(QStringLiteral("scanner")).toObject(),
+                                    where + QStringLiteral(".scanner"));
     return node;
 }
 
@@ -124,7 +130,8 @@ SimNode ParseNode(const QJsonObject& o, const QString& where, const QString& fol
 
 void ApplyFaults(SimNetwork& network, const QJsonObject& faults, std::optional<std::uint8_t> macId)
 {
-    const QString where = macId ? QStringLiteral("faults of MAC ID %1").arg(*macId) : QStringLiteral("faults");
+    const QString where =
+        macId ? QStringLiteral("faults of MAC ID %1").arg(*macId) : QStringLiteral("faults");
     NodeFaults node;
     node.dropReplies = Flag(faults, QStringLiteral("dropReplies"), where);
     node.delayMs = static_cast<int>(Integer(faults, QStringLiteral("delayMs"), where, 0, 60000, 0));
@@ -137,7 +144,8 @@ void ApplyFaults(SimNetwork& network, const QJsonObject& faults, std::optional<s
     }
     network.networkFaults = node;
     network.silentAdapter = Flag(faults, QStringLiteral("silentAdapter"), where);
-    network.bridgeResourceUnavailable = Flag(faults, QStringLiteral("bridgeResourceUnavailable"), where);
+    network.bridgeResourceUnavailable =
+        Flag(faults, QStringLiteral("bridgeResourceUnavailable"), where);
     const QString statusText = Text(faults, QStringLiteral("status"), where);
     if (statusText.isEmpty() || statusText == QLatin1String("online"))
         network.statusOverride.reset();
@@ -148,7 +156,8 @@ void ApplyFaults(SimNetwork& network, const QJsonObject& faults, std::optional<s
     else if (statusText == QLatin1String("nopower"))
         network.statusOverride = status::NoPower;
     else
-        Fail(where + QStringLiteral(".status"), QStringLiteral("expected online, busoff, duplicate or nopower"));
+        Fail(where + QStringLiteral(".status"),
+             QStringLiteral("expected online, busoff, duplicate or nopower"));
 }
 
 SimDescription ParseNetworkDescription(const QByteArray& json, const QString& folder)
@@ -176,7 +185,8 @@ SimDescription ParseNetworkDescription(const QByteArray& json, const QString& fo
             ApplyFaults(network, o.value(QStringLiteral("faults")).toObject(), mac);
     }
     ApplyFaults(network, root.value(QStringLiteral("faults")).toObject(), std::nullopt);
-    return {std::move(network), ParseBridge(root.value(QStringLiteral("bridge")).toObject(), folder)};
+    return {std::move(network),
+            ParseBridge(root.value(QStringLiteral("bridge")).toObject(), folder)};
 }
 
 SimDescription LoadNetworkDescription(const QString& fileName)

@@ -18,11 +18,11 @@ struct SimDescription {
 //              "faults"}, ...],
 //   "bridge": {"eds" or "identity" and "ports", "modules"}, "faults": {...}.
 // With "eds" the identity may only add "serialNumber", "minorRevision" and "status", and
-// "values" gives initial parameter values as raw texts (see FillNodeFromEds). A node is built from the EDS file its "eds" entry names (see
-// ResolveEdsFile; relative names start in folder, the description's own folder), or is given as
-// a bare "identity". Raises FileError when the description cannot be read and ConversionError,
-// naming the offending entry, for any value that is missing, of the wrong kind or out of range
-// and for an EDS file that cannot be found or read.
+// "values" gives initial parameter values as raw texts (see FillNodeFromEds). A node is built from
+// the EDS file its "eds" entry names (see ResolveEdsFile; relative names start in folder, the
+// description's own folder), or is given as a bare "identity". Raises FileError when the
+// description cannot be read and ConversionError, naming the offending entry, for any value that is
+// missing, of the wrong kind or out of range and for an EDS file that cannot be found or read.
 SimDescription LoadNetworkDescription(const QString& fileName);
 SimDescription ParseNetworkDescription(const QByteArray& json, const QString& folder = {});
 

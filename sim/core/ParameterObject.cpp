@@ -26,27 +26,57 @@ QByteArray InstanceAttribute(const SimParameter& p, int attribute)
     QByteArray out;
     const bool isText = IsCipText(p.dataType);
     switch (attribute) {
-    case 1: return isText ? p.value : Sized(p.value, p.dataSize);
-    case 2: return QByteArray(1, static_cast<char>(p.linkPath.size()));
-    case 3: return p.linkPath;
-    case 4: AppendUint16(out, ParameterDescriptor(p)); return out;
-    case 5: return QByteArray(1, static_cast<char>(p.dataType));
-    case 6: return QByteArray(1, static_cast<char>(p.dataSize));
-    case 7: AppendShortString(out, p.name); return out;
-    case 8: AppendShortString(out, p.units); return out;
-    case 9: AppendShortString(out, p.help); return out;
-    // A text's limits are lengths; its default is a whole text, count first, like its value.
-    case 10: return isText ? Sized(p.minimum, 1) : Sized(p.minimum, p.dataSize);
-    case 11: return isText ? Sized(p.maximum, 1) : Sized(p.maximum, p.dataSize);
-    case 12: return isText ? p.defaultValue : Sized(p.defaultValue, p.dataSize);
-    case 13: AppendUint16(out, p.multiplier); return out;
-    case 14: AppendUint16(out, p.divisor); return out;
-    case 15: AppendUint16(out, p.base); return out;
-    case 16: AppendUint16(out, static_cast<std::uint16_t>(p.offset)); return out;
-    case 17: case 18: case 19: case 20:
-        AppendUint16(out, p.links[static_cast<std::size_t>(attribute - 17)]); return out;
-    case 21: return QByteArray(1, static_cast<char>(p.precision));
-    default: return {};
+        case 1:
+            return isText ? p.value : Sized(p.value, p.dataSize);
+        case 2:
+            return QByteArray(1, static_cast<char>(p.linkPath.size()));
+        case 3:
+            return p.linkPath;
+        case 4:
+            AppendUint16(out, ParameterDescriptor(p));
+            return out;
+        case 5:
+            return QByteArray(1, static_cast<char>(p.dataType));
+        case 6:
+            return QByteArray(1, static_cast<char>(p.dataSize));
+        case 7:
+            AppendShortString(out, p.name);
+            return out;
+        case 8:
+            AppendShortString(out, p.units);
+            return out;
+        case 9:
+            AppendShortString(out, p.help);
+            return out;
+        // A text's limits are lengths; its default is a whole text, count first, like its value.
+        case 10:
+            return isText ? Sized(p.minimum, 1) : Sized(p.minimum, p.dataSize);
+        case 11:
+            return isText ? Sized(p.maximum, 1) : Sized(p.maximum, p.dataSize);
+        case 12:
+            return isText ? p.defaultValue : Sized(p.defaultValue, p.dataSize);
+        case 13:
+            AppendUint16(out, p.multiplier);
+            return out;
+        case 14:
+            AppendUint16(out, p.divisor);
+            return out;
+        case 15:
+            AppendUint16(out, p.base);
+            return out;
+        case 16:
+            AppendUint16(out, static_cast<std::uint16_t>(p.offset));
+            return out;
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+            AppendUint16(out, p.links[static_cast<std::size_t>(attribute - 17)]);
+            return out;
+        case 21:
+            return QByteArray(1, static_cast<char>(p.precision));
+        default:
+            return {};
     }
 }
 
@@ -54,8 +84,7 @@ constexpr int LastInstanceAttribute = 21;
 
 CipReply SetValue(SimParameter& p, const CipRequest& request)
 {
-    if (p.readOnly)
-        return CipReply::error(cip::AttributeNotSettable);
+    if (p.readOnly) return CipReply::error(cip::AttributeNotSettable);
     switch (CheckWireSize(p.dataType, p.dataSize, request.data)) {
         case WireFit::TooShort:
             return CipReply::error(cip::NotEnoughData);
@@ -64,8 +93,7 @@ CipReply SetValue(SimParameter& p, const CipRequest& request)
         case WireFit::Fits:
             break;
     }
-    if (!ValueInRange(p, request.data))
-        return CipReply::error(cip::InvalidAttributeValue);
+    if (!ValueInRange(p, request.data)) return CipReply::error(cip::InvalidAttributeValue);
     p.value = request.data;
     return CipReply::success(request);
 }
@@ -74,60 +102,65 @@ CipReply HandleInstance(SimParameter& p, const CipRequest& request)
 {
     const int attribute = request.attribute.value_or(0);
     switch (request.service) {
-    case cip::GetAttributesAll: {
-        QByteArray all;
-        for (int a = 1; a <= LastInstanceAttribute; ++a)
-            all.append(InstanceAttribute(p, a));
-        return CipReply::success(request, all);
-    }
-    case cip::GetAttributeSingle:
-        if (attribute < 1 || attribute > LastInstanceAttribute)
-            return CipReply::error(cip::AttributeNotSupported);
-        return CipReply::success(request, InstanceAttribute(p, attribute));
-    case cip::SetAttributeSingle:
-        if (attribute < 1 || attribute > LastInstanceAttribute)
-            return CipReply::error(cip::AttributeNotSupported);
-        if (attribute != 1)
-            return CipReply::error(cip::AttributeNotSettable);
-        return SetValue(p, request);
-    case cip::GetEnumString: {
-        // The string index travels as request data in CIP; tools also put it in the attribute
-        // segment, so both are accepted.
-        const int index = request.data.isEmpty() ? attribute : static_cast<std::uint8_t>(request.data[0]);
-        if (index >= p.enumStrings.size())
-            return CipReply::error(cip::InvalidParameter);
-        QByteArray text;
-        AppendShortString(text, p.enumStrings[index]);
-        return CipReply::success(request, text);
-    }
-    case cip::Save:
-        return CipReply::success(request);
-    default:
-        return CipReply::error(cip::ServiceNotSupported);
+        case cip::GetAttributesAll: {
+            QByteArray all;
+            for (int a = 1; a <= LastInstanceAttribute; ++a) all.append(InstanceAttribute(p, a));
+            return CipReply::success(request, all);
+        }
+        case cip::GetAttributeSingle:
+            if (attribute < 1 || attribute > LastInstanceAttribute)
+                return CipReply::error(cip::AttributeNotSupported);
+            return CipReply::success(request, InstanceAttribute(p, attribute));
+        case cip::SetAttributeSingle:
+            if (attribute < 1 || attribute > LastInstanceAttribute)
+                return CipReply::error(cip::AttributeNotSupported);
+            if (attribute != 1) return CipReply::error(cip::AttributeNotSettable);
+            return SetValue(p, request);
+        case cip::GetEnumString: {
+            // The string index travels as request data in CIP; tools also put it in the attribute
+            // segment, so both are accepted.
+            const int index =
+                request.data.isEmpty() ? attribute : static_cast<std::uint8_t>(request.data[0]);
+            if (index >= p.enumStrings.size()) return CipReply::error(cip::InvalidParameter);
+            QByteArray text;
+            AppendShortString(text, p.enumStrings[index]);
+            return CipReply::success(request, text);
+        }
+        case cip::Save:
+            return CipReply::success(request);
+        default:
+            return CipReply::error(cip::ServiceNotSupported);
     }
 }
 
 std::uint16_t MaxInstance(const SimParameterClass& params)
 {
     std::uint16_t max = 0;
-    for (const auto& p : params.parameters)
-        max = std::max(max, p.instance);
+    for (const auto& p : params.parameters) max = std::max(max, p.instance);
     return max;
 }
 
 CipReply HandleClass(const SimParameterClass& params, const CipRequest& request)
 {
-    if (request.service == cip::Save)
-        return CipReply::success(request);
+    if (request.service == cip::Save) return CipReply::success(request);
     if (request.service != cip::GetAttributeSingle)
         return CipReply::error(cip::ServiceNotSupported);
     QByteArray out;
     switch (request.attribute.value_or(0)) {
-    case 1: AppendUint16(out, 1); break;  // revision
-    case 2: AppendUint16(out, MaxInstance(params)); break;
-    case 8: AppendUint16(out, params.descriptor); break;
-    case 9: AppendUint16(out, params.configAssembly); break;
-    default: return CipReply::error(cip::AttributeNotSupported);
+        case 1:
+            AppendUint16(out, 1);
+            break;  // revision
+        case 2:
+            AppendUint16(out, MaxInstance(params));
+            break;
+        case 8:
+            AppendUint16(out, params.descriptor);
+            break;
+        case 9:
+            AppendUint16(out, params.configAssembly);
+            break;
+        default:
+            return CipReply::error(cip::AttributeNotSupported);
     }
     return CipReply::success(request, out);
 }
@@ -137,8 +170,7 @@ CipReply HandleClass(const SimParameterClass& params, const CipRequest& request)
 const SimParameter* SimParameterClass::find(std::uint16_t instance) const
 {
     for (const auto& p : parameters)
-        if (p.instance == instance)
-            return &p;
+        if (p.instance == instance) return &p;
     return nullptr;
 }
 
@@ -150,10 +182,8 @@ SimParameter* SimParameterClass::find(std::uint16_t instance)
 std::uint16_t ParameterDescriptor(const SimParameter& parameter)
 {
     std::uint16_t descriptor = parameter.descriptor;
-    if (!parameter.enumStrings.isEmpty())
-        descriptor |= DescriptorEnumStrings;
-    if (parameter.readOnly)
-        descriptor |= DescriptorReadOnly;
+    if (!parameter.enumStrings.isEmpty()) descriptor |= DescriptorEnumStrings;
+    if (parameter.readOnly) descriptor |= DescriptorReadOnly;
     return descriptor;
 }
 
@@ -222,11 +252,9 @@ CipReply HandleLinkedRequest(SimParameter& parameter, const CipRequest& request)
 
 CipReply HandleParameterRequest(SimParameterClass& params, const CipRequest& request)
 {
-    if (request.instance == 0)
-        return HandleClass(params, request);
+    if (request.instance == 0) return HandleClass(params, request);
     SimParameter* p = params.find(request.instance);
-    if (!p)
-        return CipReply::error(cip::ObjectDoesNotExist);
+    if (!p) return CipReply::error(cip::ObjectDoesNotExist);
     return HandleInstance(*p, request);
 }
 
@@ -245,15 +273,13 @@ CipReply HandleGroupRequest(const SimParameterClass& params, const CipRequest& r
             return CipReply::error(cip::AttributeNotSupported);
         return CipReply::success(request, out);
     }
-    if (request.instance > params.groups.size())
-        return CipReply::error(cip::ObjectDoesNotExist);
+    if (request.instance > params.groups.size()) return CipReply::error(cip::ObjectDoesNotExist);
     const SimGroup& group = params.groups[request.instance - 1];
     const int lastAttribute = 2 + static_cast<int>(group.members.size());
     if (request.service == cip::GetAttributesAll) {
         AppendShortString(out, group.name);
         AppendUint16(out, static_cast<std::uint16_t>(group.members.size()));
-        for (auto member : group.members)
-            AppendUint16(out, member);
+        for (auto member : group.members) AppendUint16(out, member);
         return CipReply::success(request, out);
     }
     if (request.service == cip::SetAttributeSingle)

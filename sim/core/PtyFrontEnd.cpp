@@ -18,7 +18,8 @@ namespace {
 
 QString SystemError(const char* what)
 {
-    return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("%1: %2").arg(QLatin1String(what),
+                                        QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 }  // namespace
@@ -28,8 +29,7 @@ PtyFrontEnd::PtyFrontEnd(SimNetwork& network, bool lineRate, const QString& link
 {
     adapter_.setLineRateEmulation(lineRate);
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (master_ < 0)
-        throw CorvixError(SystemError("posix_openpt"));
+    if (master_ < 0) throw CorvixError(SystemError("posix_openpt"));
     if (grantpt(master_) != 0 || unlockpt(master_) != 0) {
         const QString message = SystemError("grantpt/unlockpt");
         ::close(master_);
@@ -44,10 +44,8 @@ PtyFrontEnd::PtyFrontEnd(SimNetwork& network, bool lineRate, const QString& link
         tcsetattr(slave_, TCSANOW, &raw);
     }
     if (!linkPath_.isEmpty()) {
-        if (QFileInfo(linkPath_).isSymLink())
-            QFile::remove(linkPath_);
-        if (!QFile::link(slavePath_, linkPath_))
-            linkPath_.clear();
+        if (QFileInfo(linkPath_).isSymLink()) QFile::remove(linkPath_);
+        if (!QFile::link(slavePath_, linkPath_)) linkPath_.clear();
     }
     clock_.start();
     notifier_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
@@ -59,10 +57,8 @@ PtyFrontEnd::PtyFrontEnd(SimNetwork& network, bool lineRate, const QString& link
 
 PtyFrontEnd::~PtyFrontEnd()
 {
-    if (!linkPath_.isEmpty())
-        QFile::remove(linkPath_);
-    if (slave_ >= 0)
-        ::close(slave_);
+    if (!linkPath_.isEmpty()) QFile::remove(linkPath_);
+    if (slave_ >= 0) ::close(slave_);
     ::close(master_);
 }
 
@@ -71,8 +67,7 @@ void PtyFrontEnd::readMaster()
     char chunk[512];
     for (;;) {
         const ssize_t n = ::read(master_, chunk, sizeof chunk);
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         adapter_.receive(QByteArray(chunk, static_cast<qsizetype>(n)), nowUs());
     }
     service();
@@ -84,12 +79,10 @@ void PtyFrontEnd::service()
     adapter_.tick(now);
     const QByteArray out = adapter_.takeDue(now);
     for (qsizetype written = 0; written < out.size();) {
-        const ssize_t n = ::write(master_, out.constData() + written,
-                                  static_cast<size_t>(out.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;  // nobody reads the terminal and its buffer is full: the bytes are lost
+        const ssize_t n =
+            ::write(master_, out.constData() + written, static_cast<size_t>(out.size() - written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // nobody reads the terminal and its buffer is full: the bytes are lost
         written += n;
     }
     if (const auto wake = adapter_.nextWakeUs()) {

@@ -18,12 +18,12 @@ struct SimScanner {
     bool runMode = false;
     bool autoAddressRecovery = false;
     QByteArray settings = QByteArray(SettingsSize, '\0');
-    std::array<QByteArray, Nodes> scanList;             // 100-byte records as last written
-    std::array<std::uint8_t, Nodes> faultTable{};       // status code per MAC ID, 0 = no fault
-    std::array<bool, Nodes> addressRecovery{};          // class 0x91 attribute 0x17
-    std::array<bool, Nodes> quickConnect{};             // class 0x91 attribute 0x18
-    std::array<std::uint8_t, Nodes> configRecovery{};   // class 0x8F attribute 2
-    std::array<QList<QByteArray>, Nodes> adrRecords;    // class 0x8F attribute 4 members
+    std::array<QByteArray, Nodes> scanList;            // 100-byte records as last written
+    std::array<std::uint8_t, Nodes> faultTable{};      // status code per MAC ID, 0 = no fault
+    std::array<bool, Nodes> addressRecovery{};         // class 0x91 attribute 0x17
+    std::array<bool, Nodes> quickConnect{};            // class 0x91 attribute 0x18
+    std::array<std::uint8_t, Nodes> configRecovery{};  // class 0x8F attribute 2
+    std::array<QList<QByteArray>, Nodes> adrRecords;   // class 0x8F attribute 4 members
     std::uint16_t adrSpaceTotal = 8192;
     // Some scanners know only the values 0 and 1 for configuration recovery.
     bool refuseRecoveryTwo = false;
@@ -34,6 +34,7 @@ struct SimScanner {
 
 // Answers a request to class 0x90, 0x91 or 0x8F; ownMacId fills the scanner's own byte of the
 // status table.
-CipReply HandleScannerRequest(SimScanner& scanner, std::uint8_t ownMacId, const CipRequest& request);
+CipReply HandleScannerRequest(SimScanner& scanner, std::uint8_t ownMacId,
+                              const CipRequest& request);
 
 }  // namespace corvix::sim

@@ -39,15 +39,15 @@ constexpr int MaxDataRateIndex = 3;
 bool ServiceOnWholeObject(std::uint8_t service)
 {
     switch (service) {
-    case cip::GetAttributesAll:
-    case cip::SetAttributesAll:
-    case cip::Reset:
-    case 0x06:  // Start
-    case 0x07:  // Stop
-    case 0x50:  // scanner's close of a scan-list download
-        return true;
-    default:
-        return false;
+        case cip::GetAttributesAll:
+        case cip::SetAttributesAll:
+        case cip::Reset:
+        case 0x06:  // Start
+        case 0x07:  // Stop
+        case 0x50:  // scanner's close of a scan-list download
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -60,8 +60,8 @@ QByteArray Acknowledge(std::uint8_t command)
 
 std::uint16_t Word(const QByteArray& bytes, int offset)
 {
-    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[offset])
-                                      | static_cast<std::uint8_t>(bytes[offset + 1]) << 8);
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[offset]) |
+                                      static_cast<std::uint8_t>(bytes[offset + 1]) << 8);
 }
 
 }  // namespace
@@ -77,8 +77,7 @@ void SerialAdapter::receive(const QByteArray& bytes, std::int64_t nowUs)
         if (!synchronised_) {
             buffer_.clear();
             expectedLength_ = 0;
-            if (bytes[i++] == Stx)
-                synchronised_ = true;
+            if (bytes[i++] == Stx) synchronised_ = true;
             continue;
         }
         if (expectedLength_ == 0) {
@@ -87,7 +86,8 @@ void SerialAdapter::receive(const QByteArray& bytes, std::int64_t nowUs)
                 synchronised_ = false;  // an empty frame carries no command: look for STX again
             continue;
         }
-        const qsizetype take = std::min<qsizetype>(expectedLength_ - buffer_.size(), bytes.size() - i);
+        const qsizetype take =
+            std::min<qsizetype>(expectedLength_ - buffer_.size(), bytes.size() - i);
         buffer_.append(bytes.constData() + i, take);
         i += take;
         if (buffer_.size() == expectedLength_) {
@@ -104,54 +104,52 @@ void SerialAdapter::handleFrame(const QByteArray& payload, std::int64_t readyUs)
 {
     const auto command = static_cast<std::uint8_t>(payload[0]);
     switch (command) {
-    case CmdOnline:
-        if (payload.size() != 3 || static_cast<std::uint8_t>(payload[1]) > 63
-            || static_cast<std::uint8_t>(payload[2]) > MaxDataRateIndex)
+        case CmdOnline:
+            if (payload.size() != 3 || static_cast<std::uint8_t>(payload[1]) > 63 ||
+                static_cast<std::uint8_t>(payload[2]) > MaxDataRateIndex)
+                return;
+            macId_ = static_cast<std::uint8_t>(payload[1]);
+            dataRate_ = static_cast<std::uint8_t>(payload[2]);
+            online_ = true;
+            queue(Acknowledge(CmdOnline), readyUs);
+            queueStatus(readyUs);
             return;
-        macId_ = static_cast<std::uint8_t>(payload[1]);
-        dataRate_ = static_cast<std::uint8_t>(payload[2]);
-        online_ = true;
-        queue(Acknowledge(CmdOnline), readyUs);
-        queueStatus(readyUs);
-        return;
-    case CmdOffline:
-        online_ = false;
-        queue(Acknowledge(CmdOffline), readyUs);
-        return;
-    case CmdBrowse:
-        if (!online_)
+        case CmdOffline:
+            online_ = false;
+            queue(Acknowledge(CmdOffline), readyUs);
             return;
-        for (int mac = 0; mac < 64; ++mac) {
-            const SimNode* node = network_.node(static_cast<std::uint8_t>(mac));
-            QByteArray message(1, static_cast<char>(MsgBrowse));
-            message.append(node ? node->browseRecord() : QByteArray(1, static_cast<char>(mac)));
-            queue(message, readyUs);
+        case CmdBrowse:
+            if (!online_) return;
+            for (int mac = 0; mac < 64; ++mac) {
+                const SimNode* node = network_.node(static_cast<std::uint8_t>(mac));
+                QByteArray message(1, static_cast<char>(MsgBrowse));
+                message.append(node ? node->browseRecord() : QByteArray(1, static_cast<char>(mac)));
+                queue(message, readyUs);
+            }
+            return;
+        case CmdRequest:
+            handleRequest(payload, readyUs);
+            return;
+        case CmdDiagnostic: {
+            QByteArray answer(1, static_cast<char>(MsgDiagnostic));
+            answer.append(static_cast<char>(macId_));
+            answer.append(static_cast<char>(dataRate_));
+            answer.append(static_cast<char>(online_ ? 1 : 0));
+            answer.append(static_cast<char>(requestInProgress_ ? 1 : 0));
+            queue(answer, readyUs);
+            return;
         }
-        return;
-    case CmdRequest:
-        handleRequest(payload, readyUs);
-        return;
-    case CmdDiagnostic: {
-        QByteArray answer(1, static_cast<char>(MsgDiagnostic));
-        answer.append(static_cast<char>(macId_));
-        answer.append(static_cast<char>(dataRate_));
-        answer.append(static_cast<char>(online_ ? 1 : 0));
-        answer.append(static_cast<char>(requestInProgress_ ? 1 : 0));
-        queue(answer, readyUs);
-        return;
-    }
-    default:
-        return;  // unknown commands are ignored, as the adapter firmware does
+        default:
+            return;  // unknown commands are ignored, as the adapter firmware does
     }
 }
 
 void SerialAdapter::handleRequest(const QByteArray& payload, std::int64_t readyUs)
 {
-    if (payload.size() < 2)
-        return;  // not even a slot number to answer to
+    if (payload.size() < 2) return;  // not even a slot number to answer to
     const auto slot = static_cast<std::uint8_t>(payload[1]);
-    if (payload.size() < RequestHeaderSize
-        || static_cast<std::uint8_t>(payload[2]) != payload.size() - RequestHeaderSize) {
+    if (payload.size() < RequestHeaderSize ||
+        static_cast<std::uint8_t>(payload[2]) != payload.size() - RequestHeaderSize) {
         queueReply(TransferFormatError, slot, {}, readyUs);
         return;
     }
@@ -176,25 +174,24 @@ void SerialAdapter::handleRequest(const QByteArray& payload, std::int64_t readyU
     request.data = rest;
 
     const SimNetwork::Result result = network_.request(mac, request);
-    if (log)
-        log(DescribeExchange(QStringLiteral("serial"), {mac, request, result}));
+    if (log) log(DescribeExchange(QStringLiteral("serial"), {mac, request, result}));
     switch (result.outcome) {
-    case SimNetwork::Outcome::NoNode:
-        queueReply(TransferTimedOut, slot, {}, readyUs);
-        return;
-    case SimNetwork::Outcome::Dropped:
-        return;
-    case SimNetwork::Outcome::Replied:
-        requestInProgress_ = true;
-        delayedReply_ = result.delayMs > 0;
-        queueReply(TransferSuccess, slot, result.reply, readyUs + result.delayMs * 1000LL);
-        delayedReply_ = false;
-        return;
+        case SimNetwork::Outcome::NoNode:
+            queueReply(TransferTimedOut, slot, {}, readyUs);
+            return;
+        case SimNetwork::Outcome::Dropped:
+            return;
+        case SimNetwork::Outcome::Replied:
+            requestInProgress_ = true;
+            delayedReply_ = result.delayMs > 0;
+            queueReply(TransferSuccess, slot, result.reply, readyUs + result.delayMs * 1000LL);
+            delayedReply_ = false;
+            return;
     }
 }
 
-void SerialAdapter::queueReply(std::uint8_t transferStatus, std::uint8_t slot, const CipReply& reply,
-                               std::int64_t readyUs)
+void SerialAdapter::queueReply(std::uint8_t transferStatus, std::uint8_t slot,
+                               const CipReply& reply, std::int64_t readyUs)
 {
     QByteArray message;
     message.append(static_cast<char>(MsgReply));
@@ -212,8 +209,7 @@ void SerialAdapter::queueReply(std::uint8_t transferStatus, std::uint8_t slot, c
 void SerialAdapter::queueStatus(std::int64_t nowUs)
 {
     nextStatusUs_ = nowUs + StatusPeriodUs;
-    if (network_.silentAdapter)
-        return;
+    if (network_.silentAdapter) return;
     QByteArray message(1, static_cast<char>(MsgStatus));
     message.append('\0');  // not used
     AppendUint16(message, network_.adapterStatus(macId_));
@@ -229,21 +225,21 @@ void SerialAdapter::queue(const QByteArray& payload, std::int64_t readyUs, bool 
     if (lineRate_) {
         // A frame goes out after the ones already on the line; a reply the node answers late
         // (injected delay) does not hold the line meanwhile.
-        const double startUs = delayedReply_ ? readyUs : std::max<double>(outputLineFreeUs_, readyUs);
+        const double startUs =
+            delayedReply_ ? readyUs : std::max<double>(outputLineFreeUs_, readyUs);
         dueUs = static_cast<std::int64_t>(std::ceil(startUs + frame.size() * ByteTimeUs));
-        if (!delayedReply_)
-            outputLineFreeUs_ = static_cast<double>(dueUs);
+        if (!delayedReply_) outputLineFreeUs_ = static_cast<double>(dueUs);
     }
     // Sorted by due time; equal times keep the order they were queued in.
-    auto at = std::upper_bound(outbox_.begin(), outbox_.end(), dueUs,
-                               [](std::int64_t due, const Pending& item) { return due < item.dueUs; });
+    auto at =
+        std::upper_bound(outbox_.begin(), outbox_.end(), dueUs,
+                         [](std::int64_t due, const Pending& item) { return due < item.dueUs; });
     outbox_.insert(at, {dueUs, frame, endsRequest});
 }
 
 void SerialAdapter::tick(std::int64_t nowUs)
 {
-    if (online_ && nowUs >= nextStatusUs_)
-        queueStatus(nowUs);
+    if (online_ && nowUs >= nextStatusUs_) queueStatus(nowUs);
 }
 
 QByteArray SerialAdapter::takeDue(std::int64_t nowUs)
@@ -251,8 +247,7 @@ QByteArray SerialAdapter::takeDue(std::int64_t nowUs)
     QByteArray out;
     while (!outbox_.isEmpty() && outbox_.first().dueUs <= nowUs) {
         const Pending item = outbox_.takeFirst();
-        if (item.endsRequest)
-            requestInProgress_ = false;
+        if (item.endsRequest) requestInProgress_ = false;
         out.append(item.frame);
     }
     return out;
@@ -261,8 +256,7 @@ QByteArray SerialAdapter::takeDue(std::int64_t nowUs)
 std::optional<std::int64_t> SerialAdapter::nextWakeUs() const
 {
     std::optional<std::int64_t> wake;
-    if (online_)
-        wake = nextStatusUs_;
+    if (online_) wake = nextStatusUs_;
     if (!outbox_.isEmpty())
         wake = std::min(wake.value_or(outbox_.first().dueUs), outbox_.first().dueUs);
     return wake;

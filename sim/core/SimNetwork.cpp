@@ -23,11 +23,9 @@ const NodeFaults& SimNetwork::faultsOf(std::uint8_t macId) const
 SimNetwork::Result SimNetwork::request(std::uint8_t macId, const CipRequest& request)
 {
     SimNode* target = node(macId);
-    if (!target)
-        return {};
+    if (!target) return {};
     const NodeFaults& faults = faultsOf(macId);
-    if (faults.dropReplies)
-        return {Outcome::Dropped, {}, 0};
+    if (faults.dropReplies) return {Outcome::Dropped, {}, 0};
     if (faults.errorStatus)
         return {Outcome::Replied, CipReply::error(*faults.errorStatus), faults.delayMs};
 
@@ -53,8 +51,7 @@ SimNetwork::Result SimNetwork::request(std::uint8_t macId, const CipRequest& req
 
 std::uint16_t SimNetwork::adapterStatus(std::uint8_t adapterMacId) const
 {
-    if (statusOverride)
-        return *statusOverride;
+    if (statusOverride) return *statusOverride;
     return nodes_.count(adapterMacId) ? status::DuplicateMac : status::Online;
 }
 

@@ -1,8 +1,8 @@
 #include "app/RecentNetworks.h"
 
-#include <algorithm>
-
 #include "base/Registry.h"
+
+#include <algorithm>
 
 namespace corvix {
 

@@ -1,10 +1,11 @@
 #include "app/ToolHost.h"
 
-#include <QDir>
-#include <optional>
-
 #include "base/Files.h"
 #include "base/SharedLibrary.h"
+
+#include <QDir>
+
+#include <optional>
 
 namespace corvix {
 

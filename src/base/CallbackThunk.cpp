@@ -1,8 +1,7 @@
 #include "base/CallbackThunk.h"
 
-#include <ffi.h>
-
 #include <atomic>
+#include <ffi.h>
 #include <new>
 
 namespace corvix::thunk_detail {
@@ -14,11 +13,16 @@ std::atomic<long> liveClosures{0};
 ffi_type* ffiTypeOf(ClosureBase::ArgKind kind)
 {
     switch (kind) {
-        case ClosureBase::ArgKind::U8: return &ffi_type_uint8;
-        case ClosureBase::ArgKind::U16: return &ffi_type_uint16;
-        case ClosureBase::ArgKind::U32: return &ffi_type_uint32;
-        case ClosureBase::ArgKind::I32: return &ffi_type_sint32;
-        case ClosureBase::ArgKind::Pointer: return &ffi_type_pointer;
+        case ClosureBase::ArgKind::U8:
+            return &ffi_type_uint8;
+        case ClosureBase::ArgKind::U16:
+            return &ffi_type_uint16;
+        case ClosureBase::ArgKind::U32:
+            return &ffi_type_uint32;
+        case ClosureBase::ArgKind::I32:
+            return &ffi_type_sint32;
+        case ClosureBase::ArgKind::Pointer:
+            return &ffi_type_pointer;
     }
     return &ffi_type_pointer;
 }
@@ -53,9 +57,8 @@ ClosureBase::ClosureBase(const ArgKind* kinds, int count, Dispatch dispatch, voi
         throw std::bad_alloc();
     }
     closure_ = ffi_closure_alloc(sizeof(ffi_closure), &code_);
-    if (closure_ == nullptr ||
-        ffi_prep_closure_loc(static_cast<ffi_closure*>(closure_), cif, &ffiTrampoline, this,
-                             code_) != FFI_OK) {
+    if (closure_ == nullptr || ffi_prep_closure_loc(static_cast<ffi_closure*>(closure_), cif,
+                                                    &ffiTrampoline, this, code_) != FFI_OK) {
         if (closure_ != nullptr) {
             ffi_closure_free(closure_);
         }
@@ -74,6 +77,9 @@ ClosureBase::~ClosureBase()
     --liveClosures;
 }
 
-long ClosureBase::liveCount() { return liveClosures.load(); }
+long ClosureBase::liveCount()
+{
+    return liveClosures.load();
+}
 
 }  // namespace corvix::thunk_detail

@@ -94,9 +94,8 @@ private:
         handler_(*static_cast<std::tuple_element_t<I, std::tuple<Args...>>*>(args[I])...);
     }
 
-    static constexpr thunk_detail::ClosureBase::ArgKind kinds_[sizeof...(Args) ? sizeof...(Args)
-                                                                                : 1] = {
-        thunk_detail::argKindOf<Args>()...};
+    static constexpr thunk_detail::ClosureBase::ArgKind
+        kinds_[sizeof...(Args) ? sizeof...(Args) : 1] = {thunk_detail::argKindOf<Args>()...};
 
     Handler handler_;
     thunk_detail::ClosureBase closure_;

@@ -106,6 +106,9 @@ QByteArray HexTextToBytes(const QString& text)
     return bytes;
 }
 
-QString BoolToText(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+QString BoolToText(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
 
 }  // namespace corvix

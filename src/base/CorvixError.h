@@ -11,7 +11,9 @@ namespace corvix {
 class CorvixError : public std::runtime_error {
 public:
     explicit CorvixError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+        : std::runtime_error(message.toStdString()), message_(message)
+    {
+    }
     const QString& message() const { return message_; }
 
 private:

@@ -12,8 +12,7 @@ namespace {
 void collect(const QDir& folder, const QString& mask, QDir::Filters hidden, QStringList& result)
 {
     const QDir::SortFlags order = QDir::Name | QDir::IgnoreCase;
-    for (const QFileInfo& file :
-         folder.entryInfoList({mask}, QDir::Files | hidden, order)) {
+    for (const QFileInfo& file : folder.entryInfoList({mask}, QDir::Files | hidden, order)) {
         result.append(file.absoluteFilePath());
     }
     for (const QFileInfo& sub :

@@ -9,7 +9,10 @@ namespace {
 const char* const organisation = "Tarnwell";
 const char* const application = "Velmora Corvix for DeviceNet";
 
-bool readable(const QSettings& settings) { return settings.status() != QSettings::AccessError; }
+bool readable(const QSettings& settings)
+{
+    return settings.status() != QSettings::AccessError;
+}
 
 }  // namespace
 
@@ -25,9 +28,15 @@ void WriteRegString(const QString& name, const QString& value)
     OpenSettings()->setValue(name, value);
 }
 
-void WriteRegBool(const QString& name, bool value) { OpenSettings()->setValue(name, value); }
+void WriteRegBool(const QString& name, bool value)
+{
+    OpenSettings()->setValue(name, value);
+}
 
-void WriteRegInteger(const QString& name, int value) { OpenSettings()->setValue(name, value); }
+void WriteRegInteger(const QString& name, int value)
+{
+    OpenSettings()->setValue(name, value);
+}
 
 bool RegValueExists(const QString& name)
 {

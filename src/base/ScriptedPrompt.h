@@ -32,7 +32,10 @@ public:
     const QList<Question>& questions() const { return questions_; }
     QStringList texts() const;
     const QList<FileDialogRequest>& fileRequests() const { return fileRequests_; }
-    bool scriptUsedUp() const { return buttons_.isEmpty() && inputs_.isEmpty() && files_.isEmpty(); }
+    bool scriptUsedUp() const
+    {
+        return buttons_.isEmpty() && inputs_.isEmpty() && files_.isEmpty();
+    }
 
 private:
     QQueue<PromptButton> buttons_;

@@ -13,7 +13,10 @@
 
 namespace corvix {
 
-SharedLibrary::~SharedLibrary() { unload(); }
+SharedLibrary::~SharedLibrary()
+{
+    unload();
+}
 
 SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)),
@@ -64,7 +67,10 @@ void SharedLibrary::unload()
     }
 }
 
-void* SharedLibrary::symbol(const char* name) const { return symbolOf(handle_, name); }
+void* SharedLibrary::symbol(const char* name) const
+{
+    return symbolOf(handle_, name);
+}
 
 void* SharedLibrary::symbolOf(void* nativeHandle, const char* name)
 {

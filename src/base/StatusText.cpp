@@ -10,16 +10,20 @@ namespace {
 const QHash<int, QString>& statusTexts()
 {
     static const QHash<int, QString> texts = {
-        {0x00, QStringLiteral("Success Service was successfully performed by the object specified.")},
-        {0x02, QStringLiteral(" Resource unavailable: Resources needed for the object to perform the "
-                              "requested service were unavailable")},
-        {0x04, QStringLiteral("Path segment error: The path segment identifier or the segment syntax "
-                              "was not understood by the processing node. Path processing shall stop "
-                              "when a path segment error is encountered.")},
-        {0x05, QStringLiteral("Path destination unknown: The path is referencing an object class, "
-                              "instance or structure element that is not known or is not contained in "
-                              "the processing node. Path processing shall stop when a path destination "
-                              "unknown error is encountered.")},
+        {0x00,
+         QStringLiteral("Success Service was successfully performed by the object specified.")},
+        {0x02,
+         QStringLiteral(" Resource unavailable: Resources needed for the object to perform the "
+                        "requested service were unavailable")},
+        {0x04,
+         QStringLiteral("Path segment error: The path segment identifier or the segment syntax "
+                        "was not understood by the processing node. Path processing shall stop "
+                        "when a path segment error is encountered.")},
+        {0x05,
+         QStringLiteral("Path destination unknown: The path is referencing an object class, "
+                        "instance or structure element that is not known or is not contained in "
+                        "the processing node. Path processing shall stop when a path destination "
+                        "unknown error is encountered.")},
         {0x07, QStringLiteral("Connection lost: The messaging connection was lost.")},
         {0x08, QStringLiteral("Service not supported: The requested service was not implemented or "
                               "was not defined for this Object Class/Instance.")},
@@ -35,8 +39,9 @@ const QHash<int, QString>& statusTexts()
         {0x0E, QStringLiteral("Attribute not settable: A request to modify a nonmodifiable "
                               "attribute was received. ")},
         {0x0F, QStringLiteral("Privilege violation: A permission/privilege check failed")},
-        {0x10, QStringLiteral("Device state conflict: The device\u2019s current mode/state prohibits "
-                              "the execution of the requested service.")},
+        {0x10,
+         QStringLiteral("Device state conflict: The device\u2019s current mode/state prohibits "
+                        "the execution of the requested service.")},
         {0x11, QStringLiteral("Reply data too large: The data to be transmitted in the response "
                               "buffer is larger than the allocated response buffer")},
         {0x13, QStringLiteral("Not enough data: The service did not supply enough data to perform "

@@ -47,9 +47,15 @@ void TBaseSearch::buildShiftTable()
     shiftTableValid_ = true;
 }
 
-int64_t TBaseSearch::First() { return scanFrom(0); }
+int64_t TBaseSearch::First()
+{
+    return scanFrom(0);
+}
 
-int64_t TBaseSearch::Next() { return scanFrom(position_); }
+int64_t TBaseSearch::Next()
+{
+    return scanFrom(position_);
+}
 
 int64_t TBaseSearch::scanFrom(int64_t windowStart)
 {
@@ -70,7 +76,8 @@ int64_t TBaseSearch::scanFrom(int64_t windowStart)
         }
         const int64_t start = last - m + 1;
         int64_t i = 0;
-        while (i < m - 1 && fold(bytes[start + i]) == fold(static_cast<unsigned char>(pattern_.at(qsizetype(i))))) {
+        while (i < m - 1 && fold(bytes[start + i]) ==
+                                fold(static_cast<unsigned char>(pattern_.at(qsizetype(i))))) {
             ++i;
         }
         if (i == m - 1) {

@@ -41,7 +41,10 @@ UserPrompt* currentPrompt = &nonInteractive;
 
 }  // namespace
 
-UserPrompt& UserPrompt::current() { return *currentPrompt; }
+UserPrompt& UserPrompt::current()
+{
+    return *currentPrompt;
+}
 
 void UserPrompt::setCurrent(UserPrompt* prompt)
 {

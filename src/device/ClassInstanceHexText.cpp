@@ -1,6 +1,7 @@
 #include "device/ClassInstanceHexText.h"
 
 #include <QRegularExpression>
+
 #include <algorithm>
 
 namespace corvix {

@@ -1,14 +1,14 @@
 #include "device/ClassInstanceRequest.h"
 
-#include <CorvixDriverContract.h>
-
-#include <optional>
-
 #include "base/Conversions.h"
 #include "base/StatusText.h"
 #include "device/ClassInstanceFields.h"
 #include "device/ClassInstanceHexText.h"
 #include "link/RequestPathText.h"
+
+#include <CorvixDriverContract.h>
+
+#include <optional>
 
 namespace corvix {
 

@@ -10,9 +10,7 @@ namespace corvix {
 
 TClassInstanceSender::TClassInstanceSender(RequestChannel* channel, TDeviceNetDevice* device,
                                            QObject* parent)
-    : QObject(parent),
-      channel_(channel),
-      device_(device)
+    : QObject(parent), channel_(channel), device_(device)
 {
 }
 
@@ -39,10 +37,9 @@ bool TClassInstanceSender::Send(const ClassInstanceFields& fields)
     // The tag carries the service, so a reply is judged against the request it answers even
     // when the service field was changed meanwhile.
     QPointer<TClassInstanceSender> alive(this);
-    RequestHandle request =
-        channel_->Send({sent.service, device_->MacId, sent.pathText.toLatin1(), sent.service,
-                        sent.data},
-                       [this](const ChannelReply& reply) { handleReply(reply); });
+    RequestHandle request = channel_->Send(
+        {sent.service, device_->MacId, sent.pathText.toLatin1(), sent.service, sent.data},
+        [this](const ChannelReply& reply) { handleReply(reply); });
     if (!alive) {
         return true;  // the handle goes with this scope: its reply reaches nobody
     }

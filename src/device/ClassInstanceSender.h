@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-#include <vector>
-
 #include "device/ClassInstanceRequest.h"
 #include "link/RequestChannel.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <vector>
 
 namespace corvix {
 

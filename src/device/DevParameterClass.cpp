@@ -30,7 +30,10 @@ QString withoutBinaryPrefix(const QString& text)
     return text.startsWith(QLatin1String("0B")) ? text.mid(2) : text;
 }
 
-bool isInteger(const QString& text) { return TryTextToInt64(text).has_value(); }
+bool isInteger(const QString& text)
+{
+    return TryTextToInt64(text).has_value();
+}
 
 qsizetype indexIgnoringCase(const QStringList& strings, const QString& text)
 {
@@ -47,10 +50,14 @@ qsizetype indexIgnoringCase(const QStringList& strings, const QString& text)
 uint32_t StateColourRgb(StateColour colour)
 {
     switch (colour) {
-        case StateColour::Navy: return 0x000080;
-        case StateColour::Purple: return 0x800080;
-        case StateColour::Gray: return 0x808080;
-        case StateColour::Red: break;
+        case StateColour::Navy:
+            return 0x000080;
+        case StateColour::Purple:
+            return 0x800080;
+        case StateColour::Gray:
+            return 0x808080;
+        case StateColour::Red:
+            break;
     }
     return 0xFF0000;
 }
@@ -185,9 +192,15 @@ void TDevParameterClass::completeHelpText()
                 displayOf(dataType_->Maximum()) + u'\r' + u'\r' + helpText_;
 }
 
-bool TDevParameterClass::IsReadOnly() const { return descriptorBits_ & kReadOnly; }
+bool TDevParameterClass::IsReadOnly() const
+{
+    return descriptorBits_ & kReadOnly;
+}
 
-bool TDevParameterClass::IsExcluded() const { return descriptorBits_ & kNotKept; }
+bool TDevParameterClass::IsExcluded() const
+{
+    return descriptorBits_ & kNotKept;
+}
 
 StateColour TDevParameterClass::validColour() const
 {

@@ -140,7 +140,8 @@ private:
     void keepEnumStringsIfTheyFit();
     void completeHelpText();
     bool sendRequest(QObject* notifyWindow, RequestChannel* channel, uint8_t service,
-                     const QByteArray& data, void (TDevParameterClass::*reply)(const ChannelReply&));
+                     const QByteArray& data,
+                     void (TDevParameterClass::*reply)(const ChannelReply&));
     void readReply(const ChannelReply& reply);
     void writeReply(const ChannelReply& reply);
     void askAboutErrorReply(const QString& text, const QByteArray& data);

@@ -1,9 +1,8 @@
 // A parameter's requests to its device and the handling of their replies.
-#include "device/DevParameterClass.h"
-
 #include "base/StatusText.h"
 #include "base/UserPrompt.h"
 #include "base/WindowMessage.h"
+#include "device/DevParameterClass.h"
 #include "device/DeviceNetDevice.h"
 
 namespace corvix {
@@ -58,9 +57,9 @@ bool TDevParameterClass::sendRequest(QObject* notifyWindow, RequestChannel* chan
     const StateColour before = stateColour_;
     stateColour_ = StateColour::Gray;
     requestClock_.start();
-    RequestHandle sent = channel->Send(
-        {1, device_->MacId, requestPath_.toLatin1(), service, data},
-        [this, reply](const ChannelReply& answer) { (this->*reply)(answer); });
+    RequestHandle sent =
+        channel->Send({1, device_->MacId, requestPath_.toLatin1(), service, data},
+                      [this, reply](const ChannelReply& answer) { (this->*reply)(answer); });
     if (!sent.Pending()) {
         stateColour_ = before;
         requestClock_.invalidate();
@@ -127,8 +126,7 @@ void TDevParameterClass::askAboutErrorReply(const QString& text, const QByteArra
     // Further failures while the question is open ask nothing.
     suppressErrorDialog_ = true;
     const PromptButton answer = UserPrompt::current().retryIgnoreAllCancel(
-        text + u' ' + QString::number(number_) + QStringLiteral("\r\n") +
-        GeneralStatusText(data));
+        text + u' ' + QString::number(number_) + QStringLiteral("\r\n") + GeneralStatusText(data));
     suppressErrorDialog_ = false;
     switch (answer) {
         case PromptButton::Retry:

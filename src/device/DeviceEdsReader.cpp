@@ -1,16 +1,17 @@
 // Reading a device description from its normalised EDS text. Every key is found through one
 // keyword index, so a device with a thousand parameters costs a thousand index lookups rather
 // than a thousand scans of the whole text.
-#include <QHash>
-#include <algorithm>
-#include <array>
-
 #include "base/Conversions.h"
 #include "base/CorvixError.h"
 #include "base/Windows1252.h"
 #include "device/DeviceNetDevice.h"
-#include "values/NumberText.h"
 #include "eds/EdsKeyIndex.h"
+#include "values/NumberText.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <array>
 
 namespace corvix {
 

@@ -1,8 +1,8 @@
 #include "device/DeviceJson.h"
 
-#include <QJsonArray>
-
 #include "device/DeviceNetDevice.h"
+
+#include <QJsonArray>
 
 namespace corvix {
 

@@ -6,11 +6,7 @@
 
 namespace corvix {
 
-TDeviceNetDevice::TDeviceNetDevice(TDeviceOwner* owner, int macId)
-    : MacId(macId),
-      Owner(owner)
-{
-}
+TDeviceNetDevice::TDeviceNetDevice(TDeviceOwner* owner, int macId) : MacId(macId), Owner(owner) {}
 
 // Parameters go first: the groups only point at them.
 TDeviceNetDevice::~TDeviceNetDevice()
@@ -33,8 +29,8 @@ std::unique_ptr<TDeviceNetDevice> TDeviceNetDevice::CreateFromEds(TDeviceOwner* 
     return device;
 }
 
-std::unique_ptr<TDeviceNetDevice> TDeviceNetDevice::CreateWithoutEds(TDeviceOwner* owner,
-                                                                     int macId, int vendorCode,
+std::unique_ptr<TDeviceNetDevice> TDeviceNetDevice::CreateWithoutEds(TDeviceOwner* owner, int macId,
+                                                                     int vendorCode,
                                                                      int productType,
                                                                      int productCode,
                                                                      int majorRevision)
@@ -130,9 +126,10 @@ void TDeviceNetDevice::macIdReply(const ChannelReply& reply)
             Owner->DeviceMoved();
         }
     } else {
-        UserPrompt::current().message(QStringLiteral("Error setting new MAC-ID :  ") +
-                                          (reply.data.isEmpty() ? QString() : StatusText(uint8_t(reply.data[0]))),
-                                      PromptIcon::Error);
+        UserPrompt::current().message(
+            QStringLiteral("Error setting new MAC-ID :  ") +
+                (reply.data.isEmpty() ? QString() : StatusText(uint8_t(reply.data[0]))),
+            PromptIcon::Error);
     }
 }
 

@@ -1,12 +1,5 @@
 #pragma once
 
-#include <QByteArray>
-#include <QList>
-#include <QString>
-#include <QStringList>
-#include <memory>
-#include <vector>
-
 #include "device/AbstractFieldbusDevice.h"
 #include "device/DevParameterClass.h"
 #include "device/DeviceOwner.h"
@@ -14,6 +7,14 @@
 #include "scanner/DevScannerCfg.h"
 
 #include <CorvixDriverContract.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
 
 class QObject;
 

@@ -35,14 +35,22 @@ QList<DevicePage> DeviceWindowPages(const TDeviceNetDevice& device, bool online)
 QString DevicePageCaption(DevicePage page)
 {
     switch (page) {
-        case DevicePage::Parameter: return QStringLiteral("&Parameter");
-        case DevicePage::ScanList: return QStringLiteral("&Scanlist");
-        case DevicePage::InputMapping: return QStringLiteral("&Input");
-        case DevicePage::OutputMapping: return QStringLiteral("&Output");
-        case DevicePage::Adr: return QStringLiteral("&ADR");
-        case DevicePage::Diagnostics: return QStringLiteral("&Diagnostics");
-        case DevicePage::Advanced: return QStringLiteral("Advan&ced");
-        case DevicePage::Eds: return QStringLiteral("&EDS");
+        case DevicePage::Parameter:
+            return QStringLiteral("&Parameter");
+        case DevicePage::ScanList:
+            return QStringLiteral("&Scanlist");
+        case DevicePage::InputMapping:
+            return QStringLiteral("&Input");
+        case DevicePage::OutputMapping:
+            return QStringLiteral("&Output");
+        case DevicePage::Adr:
+            return QStringLiteral("&ADR");
+        case DevicePage::Diagnostics:
+            return QStringLiteral("&Diagnostics");
+        case DevicePage::Advanced:
+            return QStringLiteral("Advan&ced");
+        case DevicePage::Eds:
+            return QStringLiteral("&EDS");
     }
     return {};
 }

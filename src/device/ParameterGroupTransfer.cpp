@@ -21,9 +21,7 @@ const QString NotAvailableText =
 
 TParameterGroupTransfer::TParameterGroupTransfer(TDeviceNetDevice* device, RequestChannel* channel,
                                                  StepClock& clock, QObject* parent)
-    : StepMachine(clock, parent),
-      device_(device),
-      channel_(channel)
+    : StepMachine(clock, parent), device_(device), channel_(channel)
 {
 }
 
@@ -208,8 +206,8 @@ void TParameterGroupTransfer::endRun()
         }
     }
     wait_ = Wait::Nothing;
-    const bool completed = index_ >= device_->ParameterCount(group_) && !stop_ && channel_ &&
-                           channel_->IsOpen();
+    const bool completed =
+        index_ >= device_->ParameterCount(group_) && !stop_ && channel_ && channel_->IsOpen();
     if (completed && direction_ == Direction::Download) {
         SaveParameterClass();
     }

@@ -1,8 +1,8 @@
 #include "eds/EdsKeyIndex.h"
 
-#include "eds/EdsValueReaders.h"
 #include "base/TextSearch.h"
 #include "base/Windows1252.h"
+#include "eds/EdsValueReaders.h"
 
 #include <algorithm>
 
@@ -10,7 +10,10 @@ namespace corvix {
 
 namespace {
 
-unsigned char fold(char byte) { return LowerWindows1252(static_cast<unsigned char>(byte)); }
+unsigned char fold(char byte)
+{
+    return LowerWindows1252(static_cast<unsigned char>(byte));
+}
 
 // Tested on case-folded bytes, so that a key byte and a text byte that FindText takes as equal
 // are both in the set or both outside it.
@@ -121,8 +124,7 @@ QByteArray ReadQuotedValue(const EdsKeyIndex& index, const QByteArray& key, int6
 QByteArrayList ReadValueFields(const EdsKeyIndex& index, const QByteArray& key, int64_t start,
                                int64_t end, int64_t& position)
 {
-    return ReadValueFieldsAt(index.Text(), index.Find(key, start, end), key.size(), end,
-                             position);
+    return ReadValueFieldsAt(index.Text(), index.Find(key, start, end), key.size(), end, position);
 }
 
 }  // namespace corvix

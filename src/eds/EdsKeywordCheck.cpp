@@ -7,10 +7,10 @@ namespace corvix {
 const QStringList& RequiredEdsKeywords()
 {
     static const QStringList keywords = {
-        QStringLiteral("[File]"),      QStringLiteral("DescText="), QStringLiteral("CreateDate="),
-        QStringLiteral("CreateTime="), QStringLiteral("Revision="), QStringLiteral("[Device]"),
-        QStringLiteral("VendCode="),   QStringLiteral("ProdType="), QStringLiteral("ProdCode="),
-        QStringLiteral("MajRev="),     QStringLiteral("MinRev="),   QStringLiteral("VendName="),
+        QStringLiteral("[File]"),       QStringLiteral("DescText="), QStringLiteral("CreateDate="),
+        QStringLiteral("CreateTime="),  QStringLiteral("Revision="), QStringLiteral("[Device]"),
+        QStringLiteral("VendCode="),    QStringLiteral("ProdType="), QStringLiteral("ProdCode="),
+        QStringLiteral("MajRev="),      QStringLiteral("MinRev="),   QStringLiteral("VendName="),
         QStringLiteral("ProdTypeStr="), QStringLiteral("ProdName=")};
     return keywords;
 }

@@ -24,7 +24,10 @@ ValueRange valueAt(const QByteArray& buffer, int64_t at, int64_t keyLength, int6
     return {begin, semicolon < 0 || semicolon >= end ? end : semicolon};
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 }  // namespace
 
@@ -34,8 +37,7 @@ QByteArray ReadValueAt(const QByteArray& buffer, int64_t at, int64_t keyLength, 
     return value.begin < 0 ? QByteArray() : buffer.mid(value.begin, value.end - value.begin);
 }
 
-QByteArray ReadQuotedValueAt(const QByteArray& buffer, int64_t at, int64_t keyLength,
-                             int64_t end)
+QByteArray ReadQuotedValueAt(const QByteArray& buffer, int64_t at, int64_t keyLength, int64_t end)
 {
     const ValueRange value = valueAt(buffer, at, keyLength, end);
     const int64_t length = value.end - value.begin - 2;
@@ -104,8 +106,7 @@ QByteArray ReadQuotedValue(const QByteArray& buffer, const QByteArray& key, int6
 QByteArrayList ReadValueFields(const QByteArray& buffer, const QByteArray& key, int64_t start,
                                int64_t end, int64_t& position)
 {
-    return ReadValueFieldsAt(buffer, FindText(buffer, key, start, end), key.size(), end,
-                             position);
+    return ReadValueFieldsAt(buffer, FindText(buffer, key, start, end), key.size(), end, position);
 }
 
 }  // namespace corvix

@@ -33,8 +33,7 @@ QByteArrayList ReadValueFields(const QByteArray& buffer, const QByteArray& key, 
 // (-1 when it is missing), keyLength its length and end the range end of the search. A caller
 // with its own way of finding keys (an index) gets exactly the values of the readers above.
 QByteArray ReadValueAt(const QByteArray& buffer, int64_t at, int64_t keyLength, int64_t end);
-QByteArray ReadQuotedValueAt(const QByteArray& buffer, int64_t at, int64_t keyLength,
-                             int64_t end);
+QByteArray ReadQuotedValueAt(const QByteArray& buffer, int64_t at, int64_t keyLength, int64_t end);
 QByteArrayList ReadValueFieldsAt(const QByteArray& buffer, int64_t at, int64_t keyLength,
                                  int64_t end, int64_t& position);
 

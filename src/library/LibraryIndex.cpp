@@ -2,10 +2,9 @@
 
 #include "base/Conversions.h"
 #include "base/CorvixError.h"
-#include "eds/EdsValueReaders.h"
 #include "base/Windows1252.h"
+#include "eds/EdsValueReaders.h"
 #include "values/NumberText.h"
-
 
 #include <algorithm>
 

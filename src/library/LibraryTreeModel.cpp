@@ -109,8 +109,9 @@ QString profileName(const QByteArrayList& profileLines, int profile)
 template <typename NodeType>
 void sortTree(NodeType& node)
 {
-    std::stable_sort(node.children.begin(), node.children.end(),
-                     [](const auto& a, const auto& b) { return LibraryTextLess(a->text, b->text); });
+    std::stable_sort(node.children.begin(), node.children.end(), [](const auto& a, const auto& b) {
+        return LibraryTextLess(a->text, b->text);
+    });
     for (auto& child : node.children) {
         sortTree(*child);
     }
@@ -134,8 +135,7 @@ void LibraryTreeModel::Clear()
 }
 
 void LibraryTreeModel::Build(const QString& libraryPath, const QByteArrayList& indexLines,
-                             const QByteArrayList& vendorLines,
-                             const QByteArrayList& profileLines)
+                             const QByteArrayList& vendorLines, const QByteArrayList& profileLines)
 {
     beginResetModel();
     root_ = std::make_unique<Node>();
@@ -207,21 +207,25 @@ int LibraryTreeModel::columnCount(const QModelIndex& /*parent*/) const
 QString LibraryTreeModel::iconFile(const Node& node, bool expanded) const
 {
     switch (node.level) {
-    case 0:
-        return FindLibraryFile(libraryPath_, expanded ? QStringLiteral("ICONS\\VendorOpen.ico")
-                                                      : QStringLiteral("ICONS\\VendorClosed.ico"));
-    case 1:
-        return FindLibraryFile(libraryPath_, expanded ? QStringLiteral("ICONS\\ProfileOpen.ico")
-                                                      : QStringLiteral("ICONS\\ProfileClosed.ico"));
-    default: {
-        // The device's own icon, else its profile's, else the default one.
-        QString file = FindLibraryFile(libraryPath_, node.data.value(0) + QStringLiteral("ico"));
-        if (file.isEmpty()) {
-            file = FindLibraryFile(libraryPath_, node.data.value(1));
+        case 0:
+            return FindLibraryFile(libraryPath_, expanded
+                                                     ? QStringLiteral("ICONS\\VendorOpen.ico")
+                                                     : QStringLiteral("ICONS\\VendorClosed.ico"));
+        case 1:
+            return FindLibraryFile(libraryPath_, expanded
+                                                     ? QStringLiteral("ICONS\\ProfileOpen.ico")
+                                                     : QStringLiteral("ICONS\\ProfileClosed.ico"));
+        default: {
+            // The device's own icon, else its profile's, else the default one.
+            QString file =
+                FindLibraryFile(libraryPath_, node.data.value(0) + QStringLiteral("ico"));
+            if (file.isEmpty()) {
+                file = FindLibraryFile(libraryPath_, node.data.value(1));
+            }
+            return file.isEmpty()
+                       ? FindLibraryFile(libraryPath_, QStringLiteral("ICONS\\Default.ico"))
+                       : file;
         }
-        return file.isEmpty() ? FindLibraryFile(libraryPath_, QStringLiteral("ICONS\\Default.ico"))
-                              : file;
-    }
     }
 }
 
@@ -232,18 +236,18 @@ QVariant LibraryTreeModel::data(const QModelIndex& index, int role) const
     }
     const Node& node = *nodeOf(index);
     switch (role) {
-    case Qt::DisplayRole:
-        return node.text;
-    case LevelRole:
-        return node.level;
-    case NodeDataRole:
-        return node.data;
-    case IconFileRole:
-        return iconFile(node, false);
-    case ExpandedIconFileRole:
-        return node.level < 2 ? iconFile(node, true) : QVariant();
-    default:
-        return {};
+        case Qt::DisplayRole:
+            return node.text;
+        case LevelRole:
+            return node.level;
+        case NodeDataRole:
+            return node.data;
+        case IconFileRole:
+            return iconFile(node, false);
+        case ExpandedIconFileRole:
+            return node.level < 2 ? iconFile(node, true) : QVariant();
+        default:
+            return {};
     }
 }
 

@@ -1,13 +1,13 @@
 #include "library/TDeviceNetLib.h"
 
 #include "base/CorvixError.h"
-#include "eds/EdsValueReaders.h"
 #include "base/Files.h"
 #include "base/UserPrompt.h"
 #include "base/Windows1252.h"
 #include "device/DeviceNetDevice.h"
 #include "eds/EdsKeywordCheck.h"
 #include "eds/EdsNormaliser.h"
+#include "eds/EdsValueReaders.h"
 #include "library/EdsTestDevice.h"
 #include "library/EdsWizardLog.h"
 #include "library/LibraryFolder.h"
@@ -58,10 +58,13 @@ QByteArrayList loadOrCreate(const QString& path)
 bool IsInstalledFileStem(const QString& stem)
 {
     const QStringList parts = QString(stem).replace(u'\\', u'/').split(u'/');
-    return parts.size() >= 2 && parts.first().compare(QLatin1String("eds"), Qt::CaseInsensitive) == 0 &&
-           std::none_of(parts.begin(), parts.end(), [](const QString& part) {
-               return part.isEmpty() || part == QLatin1String("..") || part == QLatin1String(".");
-           }) &&
+    return parts.size() >= 2 &&
+           parts.first().compare(QLatin1String("eds"), Qt::CaseInsensitive) == 0 &&
+           std::none_of(parts.begin(), parts.end(),
+                        [](const QString& part) {
+                            return part.isEmpty() || part == QLatin1String("..") ||
+                                   part == QLatin1String(".");
+                        }) &&
            stem.endsWith(u'.');
 }
 
@@ -164,8 +167,8 @@ void TDeviceNetLib::storeIcon(const QString& sourceFile, const QByteArray& text,
                        ? QString()
                        : FindFileIgnoringCase(source.absolutePath(), named);
     if (icon.isEmpty()) {
-        const QString fallback = source.fileName().chopped(qMin(3, source.fileName().size())) +
-                                 QStringLiteral("ico");
+        const QString fallback =
+            source.fileName().chopped(qMin(3, source.fileName().size())) + QStringLiteral("ico");
         icon = FindFileIgnoringCase(source.absolutePath(), fallback);
     }
     if (icon.isEmpty()) {

@@ -2,7 +2,6 @@
 
 #include "base/UserPrompt.h"
 
-
 namespace corvix {
 
 TFieldbusLibAbstract::TFieldbusLibAbstract(QObject* owner, UserPrompt* prompt)

@@ -37,8 +37,7 @@ private:
 };
 
 DriverRequestChannel::DriverRequestChannel(const DriverSession& session, QObject* parent)
-    : RequestChannel(parent),
-      session_(session)
+    : RequestChannel(parent), session_(session)
 {
 }
 
@@ -75,9 +74,9 @@ RequestHandle DriverRequestChannel::Send(const ChannelRequest& request, ReplyHan
     port->session = session_.Handle();
     port->pending = pending;
     const QByteArray path = request.pathText;  // NUL-terminated for the driver
-    entry(session_.Handle(), request.tag, uint8_t(request.macId), path.constData(),
-          request.service, uint32_t(request.data.size()),
-          reinterpret_cast<const uint8_t*>(request.data.constData()), port->Address());
+    entry(session_.Handle(), request.tag, uint8_t(request.macId), path.constData(), request.service,
+          uint32_t(request.data.size()), reinterpret_cast<const uint8_t*>(request.data.constData()),
+          port->Address());
     return RequestHandle(std::move(pending));
 }
 

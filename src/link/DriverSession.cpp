@@ -23,8 +23,7 @@ void PostNetworkStatus(QObject* owner, uint32_t status)
     PostWindowMessage(owner, NetworkStatusMessage, 0, qintptr(status));
 }
 
-DriverSession::DriverSession(QObject* owner,
-                             std::function<void(int32_t, const uint8_t*)> whoAnswer)
+DriverSession::DriverSession(QObject* owner, std::function<void(int32_t, const uint8_t*)> whoAnswer)
     : owner_(owner),
       whoAnswer_(std::move(whoAnswer)),
       statusCallback_([this](uint32_t code) { PostNetworkStatus(owner_, code); }),
@@ -53,8 +52,8 @@ void DriverSession::Open(const QString& driverFile, QString& settings, bool regi
                                   DriverWriteBool, DriverReadString, DriverWriteString);
             }
         }
-        if (const auto setUp = module_->function<CorvixSetUpAndGoOnlineFn>(
-                CORVIX_EXPORT_SET_UP_AND_GO_ONLINE)) {
+        if (const auto setUp =
+                module_->function<CorvixSetUpAndGoOnlineFn>(CORVIX_EXPORT_SET_UP_AND_GO_ONLINE)) {
             handle_ = setUp(owner_, statusCallback_.address(), &settingsLength, &settingsText);
         } else {
             ShowError(QStringLiteral("Function missing in driver software"));

@@ -32,8 +32,8 @@ void appendSegment(QStringList& bytes, uint8_t segment8, uint8_t segment16, uint
 }
 
 // Reads one class or instance segment at pos; advances pos past it.
-uint16_t readSegment(const QString& text, const QByteArray& bytes, qsizetype& pos,
-                     uint8_t segment8, uint8_t segment16, const QString& what)
+uint16_t readSegment(const QString& text, const QByteArray& bytes, qsizetype& pos, uint8_t segment8,
+                     uint8_t segment16, const QString& what)
 {
     if (pos >= bytes.size()) {
         raise(text, QStringLiteral("the %1 segment is missing").arg(what));

@@ -2,9 +2,7 @@
 
 namespace corvix {
 
-StepMachine::StepMachine(StepClock& clock, QObject* parent)
-    : QObject(parent),
-      clock_(clock)
+StepMachine::StepMachine(StepClock& clock, QObject* parent) : QObject(parent), clock_(clock)
 {
     connect(&clock_, &StepClock::ticked, this, &StepMachine::tick);
 }

@@ -35,7 +35,8 @@ bool IsFileSafeName(const QString& name)
 TDeviceNetWork::TDeviceNetWork(const QString& libraryFolder, QObject* parent)
     : QObject(parent),
       library_(std::make_unique<TDeviceNetLib>(this, nullptr, libraryFolder)),
-      session_(this, [this](int32_t length, const uint8_t* data) { HandleWhoAnswer(length, data); }),
+      session_(this,
+               [this](int32_t length, const uint8_t* data) { HandleWhoAnswer(length, data); }),
       channel_(session_)
 {
 }

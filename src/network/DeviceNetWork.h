@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -32,7 +33,6 @@ class TDeviceNetWork : public QObject, public TDeviceOwner {
     Q_OBJECT
 
 public:
-
     // Devices find their EDS file by key in the EDS library at libraryFolder (the program's
     // library when empty), which the network opens and owns.
     explicit TDeviceNetWork(const QString& libraryFolder = {}, QObject* parent = nullptr);

@@ -1,12 +1,11 @@
 // What the network document does with its driver session: choosing the library, going online
 // and offline, reacting to the driver's status reports and to the browse for nodes.
-#include "network/DeviceNetWork.h"
-
 #include "base/CorvixError.h"
 #include "base/Delay.h"
 #include "base/UserPrompt.h"
 #include "base/WindowMessage.h"
 #include "device/DeviceNetDevice.h"
+#include "network/DeviceNetWork.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -1,11 +1,10 @@
 // The network file of a network document: its frame, loading and saving.
-#include "network/DeviceNetWork.h"
-
 #include "base/CorvixError.h"
 #include "base/Files.h"
 #include "base/Registry.h"
 #include "base/UserPrompt.h"
 #include "device/DeviceNetDevice.h"
+#include "network/DeviceNetWork.h"
 #include "network/DeviceSectionHeader.h"
 #include "network/FileLines.h"
 

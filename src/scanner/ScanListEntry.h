@@ -8,8 +8,8 @@ namespace corvix {
 // One mapped piece of a node's I/O data inside the scanner's memory tables. A slot whose
 // BitLength is 0 is free.
 struct TScanListIoMap {
-    uint8_t MessageType = 0;  // 0 strobe, 1 poll, 2 change of state, 3 cyclic
-    uint8_t TableIndex = 0;   // 0-based index into the direction's memory table list
+    uint8_t MessageType = 0;      // 0 strobe, 1 poll, 2 change of state, 3 cyclic
+    uint8_t TableIndex = 0;       // 0-based index into the direction's memory table list
     uint16_t MapCarriedWord = 0;  // kept as the scanner or the file gave it, never edited
     uint8_t MapCarriedByte = 0;   // kept as the scanner or the file gave it, never edited
     uint16_t BitLength = 0;
@@ -35,7 +35,7 @@ inline constexpr uint8_t ScanListSharedInputs = 0x01;
 struct TScanListEntry {
     uint8_t Active = 0;  // 1 = "Active Node"
     uint8_t CarriedByteA = 0;
-    uint8_t MacId = 0;  // fixed per entry: entry i describes MAC ID i-1
+    uint8_t MacId = 0;            // fixed per entry: entry i describes MAC ID i-1
     uint16_t VendorKey = 0;       // 0 = not checked by the scanner
     uint16_t ProductTypeKey = 0;  // 0 = not checked
     uint16_t ProductCodeKey = 0;  // 0 = not checked

@@ -1,10 +1,9 @@
 // The scanner block of a device section: the scanner settings, the scan list, the Quick Connect
 // flags and the ADR data as one decimal number (or hexadecimal byte text) per line.
 
-#include "scanner/DevScannerCfg.h"
-
 #include "base/Conversions.h"
 #include "base/CorvixError.h"
+#include "scanner/DevScannerCfg.h"
 
 #include <limits>
 #include <type_traits>
@@ -137,7 +136,8 @@ public:
             fail(QStringLiteral("\"%1\" is not a valid hexadecimal byte text").arg(text));
         }
         if (result.size() != expectedLength) {
-            fail(QStringLiteral("%1 bytes were announced, %2 found").arg(expectedLength)
+            fail(QStringLiteral("%1 bytes were announced, %2 found")
+                     .arg(expectedLength)
                      .arg(result.size()));
         }
         return result;

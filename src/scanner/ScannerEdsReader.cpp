@@ -1,12 +1,11 @@
 // Building a scanner configuration from the scanner's normalised EDS text: the memory tables,
 // the features the scanner announces and the linear mapping tables.
 
-#include "scanner/DevScannerCfg.h"
-
 #include "base/CorvixError.h"
-#include "eds/EdsValueReaders.h"
 #include "base/TextSearch.h"
 #include "base/Windows1252.h"
+#include "eds/EdsValueReaders.h"
+#include "scanner/DevScannerCfg.h"
 #include "values/NumberText.h"
 
 #include <limits>
@@ -87,10 +86,20 @@ void addBlockTransferTables(TableLists& lists)
 int cipTypeSize(unsigned code)
 {
     switch (code) {
-    case 0xC3: case 0xC7: case 0xD2: return 2;
-    case 0xC4: case 0xC8: case 0xD3: return 4;
-    case 0xC5: case 0xC9: case 0xD4: return 8;
-    default: return 1;
+        case 0xC3:
+        case 0xC7:
+        case 0xD2:
+            return 2;
+        case 0xC4:
+        case 0xC8:
+        case 0xD3:
+            return 4;
+        case 0xC5:
+        case 0xC9:
+        case 0xD4:
+            return 8;
+        default:
+            return 1;
     }
 }
 
@@ -132,8 +141,8 @@ bool readTypedTables(const QByteArray& text, const char* prefix, TableLists& lis
         lists.types.append(DecodeWindows1252(type));
         lists.elementWidth = !isHex ? 1 : code == 0xD2 ? 2 : code == 0xD3 ? 4 : 1;
         const int elementBytes = isHex ? cipTypeSize(code) : 1;
-        lists.add(DecodeWindows1252(fields[2]),
-                  tableSize(edsInteger(fields[0]), elementBytes, key), 0);
+        lists.add(DecodeWindows1252(fields[2]), tableSize(edsInteger(fields[0]), elementBytes, key),
+                  0);
     }
     return n > 1;
 }
@@ -246,42 +255,42 @@ void TDevScannerCfgClass::readEdsMemoryTables(const QByteArray& edsText)
         }
     }
     switch (kind) {
-    case 0:
-        if (!readTypedTables(edsText, "1OutTable", outputs)) {
-            readSizedTables(edsText, "OutputTable", outputs);
-        }
-        if (!readTypedTables(edsText, "1InTable", inputs)) {
-            readSizedTables(edsText, "InputTable", inputs);
-        }
-        break;
-    case 1:
-        addFixed(outputs, {{"Discrete", 64, 16}, {"MFile", 300, 0}});
-        addFixed(inputs, {{"Discrete", 64, 16}, {"MFile", 304, 0}});
-        break;
-    case 2:
-        addFixed(outputs, {{"Assembly Data", 492, 0}});
-        addFixed(inputs, {{"Assembly Data", 492, 0}});
-        break;
-    case 3:
-        addBlockTransferTables(outputs);
-        addBlockTransferTables(inputs);
-        break;
-    case 4:
-        addFixed(outputs, {{"Discrete", 492, 528}});
-        addFixed(inputs, {{"Discrete", 364, 16}});
-        break;
-    default:
-        readTypedTables(edsText, "1OutTable", outputs);
-        readTypedTables(edsText, "1InTable", inputs);
-        break;
+        case 0:
+            if (!readTypedTables(edsText, "1OutTable", outputs)) {
+                readSizedTables(edsText, "OutputTable", outputs);
+            }
+            if (!readTypedTables(edsText, "1InTable", inputs)) {
+                readSizedTables(edsText, "InputTable", inputs);
+            }
+            break;
+        case 1:
+            addFixed(outputs, {{"Discrete", 64, 16}, {"MFile", 300, 0}});
+            addFixed(inputs, {{"Discrete", 64, 16}, {"MFile", 304, 0}});
+            break;
+        case 2:
+            addFixed(outputs, {{"Assembly Data", 492, 0}});
+            addFixed(inputs, {{"Assembly Data", 492, 0}});
+            break;
+        case 3:
+            addBlockTransferTables(outputs);
+            addBlockTransferTables(inputs);
+            break;
+        case 4:
+            addFixed(outputs, {{"Discrete", 492, 528}});
+            addFixed(inputs, {{"Discrete", 364, 16}});
+            break;
+        default:
+            readTypedTables(edsText, "1OutTable", outputs);
+            readTypedTables(edsText, "1InTable", inputs);
+            break;
     }
 }
 
 void TDevScannerCfgClass::readEdsFeatures(const QByteArray& edsText)
 {
     SlaveMode = valueText(edsText, "1SlaveMode") == "=1";
-    SharedInputs = valueText(edsText, "1SharedInputs") == "=1" ||
-                   valueText(edsText, "SharedInputs") == "=1";
+    SharedInputs =
+        valueText(edsText, "1SharedInputs") == "=1" || valueText(edsText, "SharedInputs") == "=1";
     // A scanner without ADR memory either says ADR=0; or has no ADR entry at all.
     if (containsText(edsText, "ADR=")) {
         const QByteArray space = valueText(edsText, "ADR=");

@@ -36,7 +36,8 @@ constexpr CardinalLayout withDisplay(CardinalLayout layout, Display display)
 
 bool isTrueText(const QString& text)
 {
-    return text == QLatin1String("1") || text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    return text == QLatin1String("1") ||
+           text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
 }
 
 bool isFalseText(const QString& text)
@@ -196,10 +197,14 @@ QString TDevCardinalDataTypes::ConvertFromNetWorkFormatToValue(const QByteArray&
 int64_t TDevCardinalDataTypes::cutForDisplay(int64_t raw) const
 {
     switch (layout_.bits) {
-        case 8: return layout_.isSigned ? int64_t(int8_t(raw)) : int64_t(uint8_t(raw));
-        case 16: return layout_.isSigned ? int64_t(int16_t(raw)) : int64_t(uint16_t(raw));
-        case 32: return layout_.isSigned ? int64_t(int32_t(raw)) : raw;
-        default: return raw;
+        case 8:
+            return layout_.isSigned ? int64_t(int8_t(raw)) : int64_t(uint8_t(raw));
+        case 16:
+            return layout_.isSigned ? int64_t(int16_t(raw)) : int64_t(uint16_t(raw));
+        case 32:
+            return layout_.isSigned ? int64_t(int32_t(raw)) : raw;
+        default:
+            return raw;
     }
 }
 
@@ -224,10 +229,14 @@ QString TDevCardinalDataTypes::scaledText(int64_t raw) const
 QString TDevCardinalDataTypes::GetValue(const QString& raw) const
 {
     switch (layout_.display) {
-        case Display::Bool: return isTrueText(raw) ? QStringLiteral("True") : QStringLiteral("False");
-        case Display::Raw: return raw;
-        case Display::Bits: return IntToBinaryText(layout_.bits, TextToInt64(raw));
-        case Display::Scaled: break;
+        case Display::Bool:
+            return isTrueText(raw) ? QStringLiteral("True") : QStringLiteral("False");
+        case Display::Raw:
+            return raw;
+        case Display::Bits:
+            return IntToBinaryText(layout_.bits, TextToInt64(raw));
+        case Display::Scaled:
+            break;
     }
     return scaledText(cutForDisplay(TextToInt64(raw)));
 }
@@ -238,8 +247,10 @@ QString TDevCardinalDataTypes::Validate(const QString& userText)
         return layout_.display == Display::Bits ? GetValue(value_) : value_;
     }
     switch (layout_.display) {
-        case Display::Bool: return validateBool(userText);
-        case Display::Bits: return validateBits(userText);
+        case Display::Bool:
+            return validateBool(userText);
+        case Display::Bits:
+            return validateBits(userText);
         case Display::Raw: {
             const int64_t raw = TextToInt64(userText);
             if (withinBounds(raw)) {
@@ -247,7 +258,8 @@ QString TDevCardinalDataTypes::Validate(const QString& userText)
             }
             return value_;
         }
-        case Display::Scaled: break;
+        case Display::Scaled:
+            break;
     }
     return validateScaled(userText);
 }
@@ -256,8 +268,8 @@ QString TDevCardinalDataTypes::validateScaled(const QString& userText)
 {
     const long double entered = LocaleTextToFloat(userText);
     const long double scale = precision_ > 0 ? std::pow(10.0L, precision_) : 1.0L;
-    long double raw = entered * divisor_ * scale / (static_cast<long double>(multiplier_) * base_) -
-                      offset_;
+    long double raw =
+        entered * divisor_ * scale / (static_cast<long double>(multiplier_) * base_) - offset_;
     // The number typed is a decimal; its binary image may land a hair below the integer it
     // stands for (0.29 x 100 = 28.999...). Cutting toward zero must not lose that unit.
     const long double nearest = std::round(raw);

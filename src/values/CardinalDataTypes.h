@@ -64,16 +64,16 @@ private:
 
 // One class per CIP elementary type; the protected constructors let the types that share a
 // parent's encoding (bit strings, time spans) pass their own layout.
-#define CORVIX_CARDINAL_TYPE(Name, Parent)                                                  \
-    class Name : public Parent {                                                            \
-    public:                                                                                 \
-        explicit Name(const DataTypeDefinition& definition);                                \
-                                                                                            \
-    protected:                                                                              \
-        Name(const CardinalLayout& layout, const DataTypeDefinition& definition)            \
-            : Parent(layout, definition)                                                    \
-        {                                                                                   \
-        }                                                                                   \
+#define CORVIX_CARDINAL_TYPE(Name, Parent)                                       \
+    class Name : public Parent {                                                 \
+    public:                                                                      \
+        explicit Name(const DataTypeDefinition& definition);                     \
+                                                                                 \
+    protected:                                                                   \
+        Name(const CardinalLayout& layout, const DataTypeDefinition& definition) \
+            : Parent(layout, definition)                                         \
+        {                                                                        \
+        }                                                                        \
     };
 
 CORVIX_CARDINAL_TYPE(TDevBOOL_C1, TDevCardinalDataTypes)

@@ -14,7 +14,8 @@ public:
 // The faults every data type reports alike while it is built from an EDS definition.
 [[noreturn]] inline void RaiseMinimumAboveMaximum()
 {
-    throw CorvixError(QStringLiteral("Defined minimum value is greater than defined maximum value"));
+    throw CorvixError(
+        QStringLiteral("Defined minimum value is greater than defined maximum value"));
 }
 
 [[noreturn]] inline void RaiseDefaultOutsideRange()

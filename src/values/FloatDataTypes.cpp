@@ -39,7 +39,8 @@ TDevFloatTDataTypes::TDevFloatTDataTypes(int byteCount, const DataTypeDefinition
         RaiseMinimumAboveMaximum();
     }
     const double defaultNumber = LocaleTextToFloat(defaultText);
-    if (defaultNumber < LocaleTextToFloat(minimum_) || defaultNumber > LocaleTextToFloat(maximum_)) {
+    if (defaultNumber < LocaleTextToFloat(minimum_) ||
+        defaultNumber > LocaleTextToFloat(maximum_)) {
         RaiseDefaultOutsideRange();
     }
     value_ = defaultText;
@@ -113,7 +114,10 @@ QString TDevFloatTDataTypes::ConvertFromNetWorkFormatToValue(const QByteArray& b
     return GetValue(value_);
 }
 
-QString TDevFloatTDataTypes::GetValue(const QString& raw) const { return raw; }
+QString TDevFloatTDataTypes::GetValue(const QString& raw) const
+{
+    return raw;
+}
 
 QString TDevFloatTDataTypes::Validate(const QString& userText)
 {
@@ -127,8 +131,7 @@ QString TDevFloatTDataTypes::Validate(const QString& userText)
     return GetValue(value_);
 }
 
-TDevREAL_CA::TDevREAL_CA(const DataTypeDefinition& definition)
-    : TDevFloatTDataTypes(4, definition)
+TDevREAL_CA::TDevREAL_CA(const DataTypeDefinition& definition) : TDevFloatTDataTypes(4, definition)
 {
 }
 

@@ -88,9 +88,15 @@ int32_t TextToInt32(const QString& text)
     return int32_t(*value);
 }
 
-std::optional<int64_t> TryTextToInt64(const QString& text) { return readInteger(text, 64); }
+std::optional<int64_t> TryTextToInt64(const QString& text)
+{
+    return readInteger(text, 64);
+}
 
-QString LocaleDecimalSeparator() { return QLocale().decimalPoint(); }
+QString LocaleDecimalSeparator()
+{
+    return QLocale().decimalPoint();
+}
 
 QString ToLocaleDecimalSeparator(const QString& text)
 {
@@ -145,8 +151,14 @@ QString shortestText(Number value)
 
 }  // namespace
 
-QString FloatToLocaleText(float value) { return shortestText(value); }
+QString FloatToLocaleText(float value)
+{
+    return shortestText(value);
+}
 
-QString DoubleToLocaleText(double value) { return shortestText(value); }
+QString DoubleToLocaleText(double value)
+{
+    return shortestText(value);
+}
 
 }  // namespace corvix

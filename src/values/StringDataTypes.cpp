@@ -27,9 +27,15 @@ TDevStringDataTypesTypes::TDevStringDataTypesTypes(int countBytes,
     defaultValue_ = definition.defaultValue;
 }
 
-QString TDevStringDataTypesTypes::ValidateString(const QString& text) const { return text; }
+QString TDevStringDataTypesTypes::ValidateString(const QString& text) const
+{
+    return text;
+}
 
-QString TDevStringDataTypesTypes::GetTypeMinimumValue() const { return QStringLiteral("0"); }
+QString TDevStringDataTypesTypes::GetTypeMinimumValue() const
+{
+    return QStringLiteral("0");
+}
 
 QString TDevStringDataTypesTypes::GetTypeMaximumValue() const
 {
@@ -65,7 +71,10 @@ QString TDevStringDataTypesTypes::ConvertFromNetWorkFormatToValue(const QByteArr
     return GetValue(value_);
 }
 
-QString TDevStringDataTypesTypes::GetValue(const QString& raw) const { return raw; }
+QString TDevStringDataTypesTypes::GetValue(const QString& raw) const
+{
+    return raw;
+}
 
 QString TDevStringDataTypesTypes::Validate(const QString& userText)
 {

@@ -15,7 +15,10 @@ constexpr int64_t kMillisecondsPerDay = 86400000;
 constexpr int64_t kMaxTimeOfDay = kMillisecondsPerDay - 1;
 constexpr int64_t kMaxDateAndTime = (kMaxDays << 32) + kMaxTimeOfDay;
 
-QDate epoch() { return QDate(1972, 1, 1); }
+QDate epoch()
+{
+    return QDate(1972, 1, 1);
+}
 
 QString digitsOf(const QString& text)
 {
@@ -28,13 +31,17 @@ QString digitsOf(const QString& text)
     return digits;
 }
 
-QString dateText(int64_t days) { return epoch().addDays(days).toString(QStringLiteral("yyyy-MM-dd")); }
+QString dateText(int64_t days)
+{
+    return epoch().addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 QString timeText(int64_t milliseconds)
 {
     return QString::asprintf("%02lld:%02lld:%02lld.%03lld", (long long)(milliseconds / 3600000),
                              (long long)(milliseconds / 60000 % 60),
-                             (long long)(milliseconds / 1000 % 60), (long long)(milliseconds % 1000));
+                             (long long)(milliseconds / 1000 % 60),
+                             (long long)(milliseconds % 1000));
 }
 
 // Days since 1972-01-01 of the date in digits[0..8): yyyymmdd.
@@ -93,9 +100,12 @@ bool TDevTimeDateDataTypesTypes::withinBounds(int64_t raw) const
 int TDevTimeDateDataTypesTypes::byteCount() const
 {
     switch (kind_) {
-        case Kind::Date: return 2;
-        case Kind::TimeOfDay: return 4;
-        case Kind::DateAndTime: break;
+        case Kind::Date:
+            return 2;
+        case Kind::TimeOfDay:
+            return 4;
+        case Kind::DateAndTime:
+            break;
     }
     return 6;
 }
@@ -117,14 +127,20 @@ QString TDevTimeDateDataTypesTypes::ValidateString(const QString& text) const
     return text;
 }
 
-QString TDevTimeDateDataTypesTypes::GetTypeMinimumValue() const { return QStringLiteral("0"); }
+QString TDevTimeDateDataTypesTypes::GetTypeMinimumValue() const
+{
+    return QStringLiteral("0");
+}
 
 QString TDevTimeDateDataTypesTypes::GetTypeMaximumValue() const
 {
     switch (kind_) {
-        case Kind::Date: return QString::number(kMaxDays);
-        case Kind::TimeOfDay: return QString::number(kMaxTimeOfDay);
-        case Kind::DateAndTime: break;
+        case Kind::Date:
+            return QString::number(kMaxDays);
+        case Kind::TimeOfDay:
+            return QString::number(kMaxTimeOfDay);
+        case Kind::DateAndTime:
+            break;
     }
     return QString::number(kMaxDateAndTime);
 }
@@ -157,9 +173,12 @@ QString TDevTimeDateDataTypesTypes::GetValue(const QString& raw) const
 {
     const int64_t number = TextToInt64(raw);
     switch (kind_) {
-        case Kind::Date: return dateText(number);
-        case Kind::TimeOfDay: return timeText(number);
-        case Kind::DateAndTime: break;
+        case Kind::Date:
+            return dateText(number);
+        case Kind::TimeOfDay:
+            return timeText(number);
+        case Kind::DateAndTime:
+            break;
     }
     const int64_t days = number >> 32;
     const int64_t milliseconds = number & 0xFFFFFFFF;

@@ -2,10 +2,10 @@
 
 #include <CorvixDriverContract.h>
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QFile>
-
-#include <gtest/gtest.h>
 
 using namespace corvix;
 
@@ -22,9 +22,8 @@ struct Receiver {
     CallbackThunk<CorvixBrowseCallback> browse{[this](int32_t length, const uint8_t* data) {
         lastRecord = QByteArray(reinterpret_cast<const char*>(data), length);
     }};
-    CallbackThunk<CorvixReplyCallback> reply{[this](uint32_t tag, uint8_t transfer,
-                                                    uint8_t service, uint32_t length,
-                                                    const uint8_t* data) {
+    CallbackThunk<CorvixReplyCallback> reply{[this](uint32_t tag, uint8_t transfer, uint8_t service,
+                                                    uint32_t length, const uint8_t* data) {
         replies.append({tag, transfer, service, length});
         lastReplyData = QByteArray(reinterpret_cast<const char*>(data), int(length));
     }};

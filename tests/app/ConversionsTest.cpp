@@ -1,9 +1,9 @@
 #include "base/Conversions.h"
 #include "base/CorvixError.h"
 
-#include <QStringList>
-
 #include <gtest/gtest.h>
+
+#include <QStringList>
 
 using namespace corvix;
 
@@ -66,8 +66,9 @@ TEST(IntToBinaryText, KeepsTheRequestedWidth)
         int64_t value;
         QString text;
     } cases[] = {
-        {8, 0x1FF, "0B11111111"}, {16, 0, "0B0"},     {16, -1, "0B" + QString(16, u'1')},
-        {32, 5, "0B101"},         {64, -1, "0B" + QString(64, u'1')}, {12, 0x1FFF, "0B1111111111111"},
+        {8, 0x1FF, "0B11111111"},           {16, 0, "0B0"},
+        {16, -1, "0B" + QString(16, u'1')}, {32, 5, "0B101"},
+        {64, -1, "0B" + QString(64, u'1')}, {12, 0x1FFF, "0B1111111111111"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IntToBinaryText(c.bits, c.value), c.text) << c.bits << " " << c.value;
@@ -93,8 +94,16 @@ TEST(HexTextToBytes, ReadsBlankSeparatedHexBytes)
 
 TEST(HexTextToBytes, GarbageRaisesAConversionError)
 {
-    const QString garbage[] = {"4142", "41  42", " 41", "4G", "0x41", "41,42", "+1", "-1",
-                               QString(100000, u'Z'), "41" + QString(50000, u' ')};
+    const QString garbage[] = {"4142",
+                               "41  42",
+                               " 41",
+                               "4G",
+                               "0x41",
+                               "41,42",
+                               "+1",
+                               "-1",
+                               QString(100000, u'Z'),
+                               "41" + QString(50000, u' ')};
     for (const QString& in : garbage) {
         EXPECT_FALSE(errorOf([&] { HexTextToBytes(in); }).isEmpty()) << in.left(20).toStdString();
     }

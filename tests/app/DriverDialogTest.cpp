@@ -1,9 +1,9 @@
+#include "app/ui/DriverDialog.h"
+
 #include <gtest/gtest.h>
 
 #include <QListWidget>
 #include <QPushButton>
-
-#include "app/ui/DriverDialog.h"
 
 namespace corvix {
 namespace {

@@ -1,11 +1,11 @@
 #include "base/CorvixError.h"
 #include "base/Files.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 using namespace corvix;
 

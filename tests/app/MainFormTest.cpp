@@ -1,3 +1,10 @@
+#include "app/ui/MainForm.h"
+#include "base/Registry.h"
+#include "base/ScriptedPrompt.h"
+#include "network/DeviceNetWork.h"
+#include "network/FileLines.h"
+#include "network/ui/DeviceNetWorkWindow.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -8,14 +15,8 @@
 #include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <memory>
 
-#include "base/Registry.h"
-#include "base/ScriptedPrompt.h"
-#include "app/ui/MainForm.h"
-#include "network/DeviceNetWork.h"
-#include "network/FileLines.h"
-#include "network/ui/DeviceNetWorkWindow.h"
+#include <memory>
 
 namespace corvix {
 namespace {

@@ -1,14 +1,14 @@
 #include "base/Delay.h"
 #include "base/ScriptedPrompt.h"
 #include "base/SharedLibrary.h"
-#include "base/Windows1252.h"
 #include "base/WindowMessage.h"
+#include "base/Windows1252.h"
+
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QObject>
-
-#include <gtest/gtest.h>
 
 using namespace corvix;
 
@@ -73,8 +73,8 @@ TEST(ScriptedPrompt, AnswersFromTheScriptThenTakesTheFirstButton)
 
 TEST(ScriptedPrompt, ButtonNamesReadBothWays)
 {
-    for (const PromptButton button : {PromptButton::Ok, PromptButton::IgnoreAll,
-                                      PromptButton::Cancel}) {
+    for (const PromptButton button :
+         {PromptButton::Ok, PromptButton::IgnoreAll, PromptButton::Cancel}) {
         EXPECT_EQ(PromptButtonFromText(PromptButtonText(button).toLower()), button);
     }
     EXPECT_FALSE(PromptButtonFromText("Maybe").has_value());

@@ -1,8 +1,8 @@
 #include "base/Registry.h"
 
-#include <QSettings>
-
 #include <gtest/gtest.h>
+
+#include <QSettings>
 
 using namespace corvix;
 

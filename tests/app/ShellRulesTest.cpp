@@ -1,14 +1,15 @@
-#include <gtest/gtest.h>
-
-#include <QFile>
-#include <QTemporaryDir>
-#include <memory>
-
 #include "app/CommandStates.h"
 #include "app/NetworkListRules.h"
 #include "app/RecentNetworks.h"
 #include "base/ScriptedPrompt.h"
 #include "network/DeviceNetWork.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace corvix {
 namespace {

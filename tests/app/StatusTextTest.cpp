@@ -11,10 +11,12 @@ TEST(StatusText, CodesGiveTheirTextsBlanksIncluded)
         const char* text;
     } cases[] = {
         {0x00, "Success Service was successfully performed by the object specified."},
-        {0x02, " Resource unavailable: Resources needed for the object to perform the requested "
-               "service were unavailable"},
-        {0x0B, "Already in requested mode/state: The object is already in the mode/state being "
-               "requested by the service "},
+        {0x02,
+         " Resource unavailable: Resources needed for the object to perform the requested "
+         "service were unavailable"},
+        {0x0B,
+         "Already in requested mode/state: The object is already in the mode/state being "
+         "requested by the service "},
         {0x14, "Attribute not supported: The attribute specified in the request is not supported"},
         {0x2A, "Group 2 only server general failure"},
         {70, "Failed DUP MAC check."},

@@ -1,5 +1,5 @@
-#include "eds/EdsValueReaders.h"
 #include "base/TextSearch.h"
+#include "eds/EdsValueReaders.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,11 @@ int64_t naiveFind(const QByteArray& text, const QByteArray& pattern, int64_t sta
 TEST(FindText, AgreesWithANaiveSearch)
 {
     const QByteArray text = "VendCode=90;\r\nvendcode=91;Param1=0;Param10=1;ProxyParam1=2;aaab aab";
-    const QByteArray patterns[] = {"VendCode=", "VENDCODE=", "Param1=", "Param10=", "aab", "b",
-                                   "ab aa", "xyz", "", "Param1=0;Param10=1;ProxyParam1=2;aaab aabX"};
+    const QByteArray patterns[] = {"VendCode=", "VENDCODE=",
+                                   "Param1=",   "Param10=",
+                                   "aab",       "b",
+                                   "ab aa",     "xyz",
+                                   "",          "Param1=0;Param10=1;ProxyParam1=2;aaab aabX"};
     for (const QByteArray& pattern : patterns) {
         for (int64_t start = 0; start <= text.size(); start += 7) {
             for (const int64_t end : {int64_t(text.size()), start + 12}) {
@@ -102,8 +105,7 @@ TEST(ReadValueFields, SplitsEntriesIntoFields)
     };
     for (const auto& c : cases) {
         int64_t position = -2;
-        EXPECT_EQ(ReadValueFields(c.text, "Key=", 0, c.text.size(), position), c.fields)
-            << c.name;
+        EXPECT_EQ(ReadValueFields(c.text, "Key=", 0, c.text.size(), position), c.fields) << c.name;
         EXPECT_EQ(position, c.position) << c.name;
     }
 }

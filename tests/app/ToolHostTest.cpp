@@ -1,11 +1,11 @@
+#include "app/ToolHost.h"
+#include "base/SharedLibrary.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include "base/SharedLibrary.h"
-#include "app/ToolHost.h"
 
 namespace corvix {
 namespace {

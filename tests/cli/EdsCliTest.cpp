@@ -1,4 +1,7 @@
 // "corvix eds": the EDS commands on the example files and on small broken ones.
+#include "CliRun.h"
+#include "eds/EdsNormaliser.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -6,9 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-
-#include "CliRun.h"
-#include "eds/EdsNormaliser.h"
 
 namespace corvix {
 namespace {

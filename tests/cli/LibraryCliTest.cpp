@@ -1,11 +1,11 @@
 // corvix library as a user runs it, on a library folder of the test's own.
+#include <gtest/gtest.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -66,8 +66,14 @@ TEST(LibraryCli, UsageErrors)
 {
     QTemporaryDir dir;
     const QStringList cases[] = {
-        {}, {"install"}, {"list", "x"}, {"remove"}, {"remove", "../x"}, {"remove", "1_2_3"},
-        {"install", "a.eds", "--yes", "--no"}, {"frobnicate"},
+        {},
+        {"install"},
+        {"list", "x"},
+        {"remove"},
+        {"remove", "../x"},
+        {"remove", "1_2_3"},
+        {"install", "a.eds", "--yes", "--no"},
+        {"frobnicate"},
     };
     for (const QStringList& arguments : cases) {
         const LibraryRun run = corvixLibrary(dir.filePath("lib"), arguments);

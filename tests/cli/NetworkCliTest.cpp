@@ -1,6 +1,8 @@
 // The network and device commands on our example EDS files, run as a user runs them.
 #include "eds/EdsNormaliser.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -8,8 +10,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -85,8 +85,7 @@ TEST_F(NetworkCli, BuildEditShowAndMoveDeviceDataThroughDevFiles)
     };
     for (const QStringList& step : steps) {
         const CliResult run = corvix(step);
-        ASSERT_EQ(run.exitCode, 0) << step.join(' ').toStdString() << ": "
-                                   << run.err.toStdString();
+        ASSERT_EQ(run.exitCode, 0) << step.join(' ').toStdString() << ": " << run.err.toStdString();
     }
     const CliResult show = corvix({"network", "show", net, "--json"});
     ASSERT_EQ(show.exitCode, 0) << show.err.toStdString();

@@ -1,11 +1,11 @@
 // "corvix online" as a user runs it, against the simulator running as its own program.
 #include "CliRun.h"
 
+#include <gtest/gtest.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <gtest/gtest.h>
 
 using corvix::test::CliRun;
 using corvix::test::RunCorvix;

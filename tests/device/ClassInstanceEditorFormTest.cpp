@@ -1,4 +1,12 @@
 // The class/instance editor's page on its own, offscreen and without a driver.
+#include "base/ScriptedPrompt.h"
+#include "device/DeviceNetDevice.h"
+#include "device/ui/AdvancedForm.h"
+#include "device/ui/ClassInstanceDataEdit.h"
+#include "device/ui/ClassInstanceEditorForm.h"
+#include "device/ui/ClassInstanceNumberEdit.h"
+#include "network/DeviceNetWork.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,14 +20,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-
-#include "base/ScriptedPrompt.h"
-#include "device/DeviceNetDevice.h"
-#include "device/ui/AdvancedForm.h"
-#include "device/ui/ClassInstanceDataEdit.h"
-#include "device/ui/ClassInstanceEditorForm.h"
-#include "device/ui/ClassInstanceNumberEdit.h"
-#include "network/DeviceNetWork.h"
 
 namespace corvix {
 namespace {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "device/ClassInstanceFields.h"
+
+#include <gtest/gtest.h>
 
 namespace corvix {
 namespace {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "device/ClassInstanceHexText.h"
+
+#include <gtest/gtest.h>
 
 namespace corvix {
 

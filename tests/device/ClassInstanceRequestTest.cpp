@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "base/StatusText.h"
 #include "device/ClassInstanceRequest.h"
+
+#include <gtest/gtest.h>
 
 namespace corvix {
 

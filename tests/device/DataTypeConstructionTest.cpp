@@ -1,5 +1,4 @@
 #include "LocaleGuard.h"
-
 #include "values/DataTypeErrors.h"
 #include "values/DataTypeFactory.h"
 

@@ -1,5 +1,4 @@
 #include "LocaleGuard.h"
-
 #include "base/Conversions.h"
 #include "values/DataTypeFactory.h"
 
@@ -10,7 +9,10 @@ namespace {
 
 using test::LocaleGuard;
 
-QByteArray bytes(const char* hexText) { return HexTextToBytes(QString::fromLatin1(hexText)); }
+QByteArray bytes(const char* hexText)
+{
+    return HexTextToBytes(QString::fromLatin1(hexText));
+}
 
 std::unique_ptr<TDeviceNetDataTypes> typeOf(int code)
 {
@@ -94,16 +96,11 @@ TEST(DataTypeNetwork, RepliesOfTheWrongSizeLeaveTheValue)
         const char* value;
         QByteArray received;
     } cases[] = {
-        {0xC1, "1", QByteArray()},
-        {0xC1, "1", bytes("00 00")},
-        {0xC7, "7", bytes("01")},
-        {0xC7, "7", bytes("01 02 03")},
-        {0xC8, "7", bytes("01 02")},
-        {0xCA, "7", bytes("00 00 C0 3F 00")},
-        {0xCF, "7", bytes("E8 03 00 00")},
-        {0xD0, "AB", bytes("05 00 41 42")},
-        {0xD0, "AB", bytes("05")},
-        {0xDA, "AB", QByteArray()},
+        {0xC1, "1", QByteArray()},         {0xC1, "1", bytes("00 00")},
+        {0xC7, "7", bytes("01")},          {0xC7, "7", bytes("01 02 03")},
+        {0xC8, "7", bytes("01 02")},       {0xCA, "7", bytes("00 00 C0 3F 00")},
+        {0xCF, "7", bytes("E8 03 00 00")}, {0xD0, "AB", bytes("05 00 41 42")},
+        {0xD0, "AB", bytes("05")},         {0xDA, "AB", QByteArray()},
     };
     LocaleGuard guard(LocaleGuard::point());
     for (const auto& c : cases) {
@@ -119,7 +116,8 @@ TEST(DataTypeNetwork, RepliesOfTheWrongSizeLeaveTheValue)
 TEST(DataTypeNetwork, StringsTakeTheCountedCharactersOnly)
 {
     auto type = typeOf(0xD0);
-    EXPECT_EQ(type->ConvertFromNetWorkFormatToValue(bytes("02 00 41 42 00 00")), QStringLiteral("AB"));
+    EXPECT_EQ(type->ConvertFromNetWorkFormatToValue(bytes("02 00 41 42 00 00")),
+              QStringLiteral("AB"));
     auto shortString = typeOf(0xDA);
     EXPECT_EQ(shortString->ConvertFromNetWorkFormatToValue(bytes("01 41 42")), QStringLiteral("A"));
 }

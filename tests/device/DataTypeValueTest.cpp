@@ -1,5 +1,4 @@
 #include "LocaleGuard.h"
-
 #include "base/CorvixError.h"
 #include "values/DataTypeFactory.h"
 
@@ -57,8 +56,8 @@ TEST(DataTypeScaling, DisplayAndInputInBothLocales)
         {"typed wraps no sint", 0xC2, scaled("", "", "1", "0", "0"), "7", "7", "200", "7"},
         {"empty text keeps", 0xC7, scaled("", "", "1", "0", "0"), "7", "7", "", "7"},
         {"fraction cut toward zero", 0xC7, scaled("", "", "1", "0", "0"), "7", "7", "8#9", "8"},
-        {"time span scales as dint", 0xDB, scaled("", "", "1", "0", "3"), "1500", "1#500",
-         "2#25", "2250"},
+        {"time span scales as dint", 0xDB, scaled("", "", "1", "0", "3"), "1500", "1#500", "2#25",
+         "2250"},
     };
     for (const QLocale& locale : {LocaleGuard::point(), LocaleGuard::comma()}) {
         LocaleGuard guard(locale);
@@ -128,12 +127,11 @@ TEST(DataTypeInput, TypedTextsPerFamily)
         {"date too few digits keeps", 0xCD, "0", "", "", "2000-1-1", "1972-01-01", "0"},
         {"time of day", 0xCE, "0", "", "", "23:59:59.999", "23:59:59.999", "86399999"},
         {"time of day four digits keeps", 0xCE, "0", "", "", "12:00", "00:00:00.000", "0"},
-        {"time of day past midnight keeps", 0xCE, "0", "", "", "24:00:00.000", "00:00:00.000",
-         "0"},
+        {"time of day past midnight keeps", 0xCE, "0", "", "", "24:00:00.000", "00:00:00.000", "0"},
         {"date and time", 0xCF, "0", "", "", "1972-01-02-00:00:01.000", "1972-01-02-00:00:01.000",
          "4294968296"},
-        {"date and time too few digits keeps", 0xCF, "0", "", "", "1972-01-02", "1972-01-01-00:00:00.000",
-         "0"},
+        {"date and time too few digits keeps", 0xCF, "0", "", "", "1972-01-02",
+         "1972-01-01-00:00:00.000", "0"},
         {"string within lengths", 0xD0, "", "0", "3", "A.B", "A.B", "A.B"},
         {"string too long keeps", 0xD0, "AB", "0", "3", "ABCD", "AB", "AB"},
         {"short string empty allowed", 0xDA, "AB", "0", "3", "", "", ""},
@@ -175,8 +173,8 @@ TEST(DataTypeInput, MalformedTextsRaiseClearErrors)
         {0xCF, "2000-02-30-00:00:00.000", "'2000-02-30-00:00:00.000' is not a valid date"},
     };
     for (const auto& c : cases) {
-        const auto type = CreateDeviceNetDataType(c.code, DataTypeDefinition{"0", "", "", "1", "1",
-                                                                           "1", "0", "0"});
+        const auto type = CreateDeviceNetDataType(
+            c.code, DataTypeDefinition{"0", "", "", "1", "1", "1", "0", "0"});
         ASSERT_TRUE(type);
         try {
             type->Validate(QString::fromUtf8(c.typed));
@@ -210,8 +208,8 @@ TEST(DataTypeDisplay, RawValuesAsTheUserSeesThem)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.raw);
-        const auto type = CreateDeviceNetDataType(c.code, DataTypeDefinition{"0", "", "", "1", "1",
-                                                                           "1", "0", "0"});
+        const auto type = CreateDeviceNetDataType(
+            c.code, DataTypeDefinition{"0", "", "", "1", "1", "1", "0", "0"});
         ASSERT_TRUE(type);
         EXPECT_EQ(type->GetValue(QString::fromUtf8(c.raw)), QString::fromUtf8(c.display));
     }

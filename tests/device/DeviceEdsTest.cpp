@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include "../library/LibraryFixtures.h"
 #include "DeviceFixtures.h"
 #include "LocaleGuard.h"
 #include "base/CorvixError.h"
+
+#include <gtest/gtest.h>
 
 namespace corvix {
 namespace {

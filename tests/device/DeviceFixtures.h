@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QByteArray>
-#include <memory>
-
 #include "device/DeviceNetDevice.h"
 #include "eds/EdsNormaliser.h"
+
+#include <QByteArray>
+
+#include <memory>
 
 namespace corvix::test {
 

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include "../library/LibraryFixtures.h"
 #include "DeviceFixtures.h"
 #include "LocaleGuard.h"
 #include "base/CorvixError.h"
 #include "base/ScriptedPrompt.h"
+
+#include <gtest/gtest.h>
 
 namespace corvix {
 namespace {

@@ -1,10 +1,10 @@
 // Which pages a device window opens with, their help topics and the window caption.
+#include "DeviceFixtures.h"
+#include "device/DeviceWindowPages.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
-
-#include "DeviceFixtures.h"
-#include "device/DeviceWindowPages.h"
 
 using namespace corvix;
 using corvix::test::DeviceFromRaw;
@@ -33,9 +33,11 @@ TEST(DeviceWindowPages, FollowWhatTheDeviceHasAndTheOnlineState)
         {"example_ac_drive.eds", false, {P::Parameter, P::Eds}},
         {"example_ac_drive.eds", true, {P::Parameter, P::Advanced, P::Eds}},
         // One table per direction, no ADR: offline neither diagnostics nor advanced page.
-        {"Velmora_DNS100_Scanner.eds", false,
+        {"Velmora_DNS100_Scanner.eds",
+         false,
          {P::Parameter, P::ScanList, P::InputMapping, P::OutputMapping, P::Eds}},
-        {"Velmora_DNS200_Scanner.eds", true,
+        {"Velmora_DNS200_Scanner.eds",
+         true,
          {P::Parameter, P::ScanList, P::InputMapping, P::OutputMapping, P::Adr, P::Diagnostics,
           P::Advanced, P::Eds}},
     };

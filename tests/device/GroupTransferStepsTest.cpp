@@ -1,12 +1,12 @@
 // The group transfer as a step machine, against a scripted channel and a clock moved by hand:
 // the order of its requests, what ends a run and its time limits, without a driver or a wait.
-#include <gtest/gtest.h>
-
 #include "base/ScriptedPrompt.h"
 #include "device/DeviceFixtures.h"
 #include "device/ParameterGroupTransfer.h"
 #include "support/ScriptedChannel.h"
 #include "support/WaitFor.h"
+
+#include <gtest/gtest.h>
 
 using namespace corvix;
 using corvix::test::DeviceFromRaw;
@@ -38,7 +38,10 @@ protected:
     void TearDown() override { UserPrompt::setCurrent(nullptr); }
 
     // Lets queued replies arrive; the clock does not move.
-    void settle() { WaitFor([] { return false; }, 20); }
+    void settle()
+    {
+        WaitFor([] { return false; }, 20);
+    }
 
     ScriptedPrompt prompt;
     ManualStepClock clock;
@@ -63,7 +66,8 @@ TEST_F(GroupTransferStepsTest, RequestsGoOutOneAtATimeInGroupOrder)
     } const cases[] = {
         {"upload reads all",
          true,
-         {"0E 20 0F 25 01 00 30 01 @5", "0E 20 0F 25 02 00 30 01 @5", "0E 20 0F 25 03 00 30 01 @5"}},
+         {"0E 20 0F 25 01 00 30 01 @5", "0E 20 0F 25 02 00 30 01 @5",
+          "0E 20 0F 25 03 00 30 01 @5"}},
         {"download skips read-only and saves",
          false,
          {"10 20 0F 25 01 00 30 01 @5", "10 20 0F 25 03 00 30 01 @5", "16 20 0F 24 00 30 00 @5"}},
@@ -104,17 +108,29 @@ TEST_F(GroupTransferStepsTest, WhatEndsARun)
         {"a slow reply inside the limit", SuccessReply(0x0E), 9000, nullptr, 9000, 3, true, {}},
         {"no reply within ten seconds", std::nullopt, 0, nullptr, 10010, 2, false, {NotAvailable}},
         {"the driver reports no reply", NoReply(), 0, nullptr, 0, 2, false, {NotAvailable}},
-        {"stop while waiting", std::nullopt, 0,
-         [](TParameterGroupTransfer& stopped, ScriptedChannel&) { stopped.Stop(); }, 0, 2, false, {}},
-        {"the network goes offline", std::nullopt, 0,
-         [](TParameterGroupTransfer&, ScriptedChannel& network) { network.open = false; }, 10, 2,
-         false, {}},
+        {"stop while waiting",
+         std::nullopt,
+         0,
+         [](TParameterGroupTransfer& stopped, ScriptedChannel&) { stopped.Stop(); },
+         0,
+         2,
+         false,
+         {}},
+        {"the network goes offline",
+         std::nullopt,
+         0,
+         [](TParameterGroupTransfer&, ScriptedChannel& network) { network.open = false; },
+         10,
+         2,
+         false,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedPrompt local;
         UserPrompt::setCurrent(&local);
-        auto owned = DeviceFromRaw("[ParamClass] MaxInst = 3; Descriptor = 0;\n[Params]\n" + ParamEntry(1) + ParamEntry(2) + ParamEntry(3));
+        auto owned = DeviceFromRaw("[ParamClass] MaxInst = 3; Descriptor = 0;\n[Params]\n" +
+                                   ParamEntry(1) + ParamEntry(2) + ParamEntry(3));
         ManualStepClock ownClock;
         ScriptedChannel ownChannel(ownClock);
         TParameterGroupTransfer ownRun(owned.get(), &ownChannel, ownClock);
@@ -150,9 +166,11 @@ TEST_F(GroupTransferStepsTest, ErrorQuestionAnswersSteerTheRun)
         int questions;
         bool completed;
     } const cases[] = {
-        {"retry asks for the same parameter again", {PromptButton::Retry, PromptButton::Ignore,
-                                                     PromptButton::Ignore, PromptButton::Ignore},
-         4, 4, true},
+        {"retry asks for the same parameter again",
+         {PromptButton::Retry, PromptButton::Ignore, PromptButton::Ignore, PromptButton::Ignore},
+         4,
+         4,
+         true},
         {"ignore all asks once for the run", {PromptButton::IgnoreAll}, 3, 1, true},
         {"cancel ends the run", {PromptButton::Cancel}, 1, 1, false},
     };

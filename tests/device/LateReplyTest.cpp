@@ -1,8 +1,6 @@
 // Replies that come after their sender is gone: a parameter, a device changing its MAC ID and a
 // group transfer destroyed with requests out must never be called back (AddressSanitizer
 // watches the calls that must not happen).
-#include <gtest/gtest.h>
-
 #include "base/ScriptedPrompt.h"
 #include "device/DeviceFixtures.h"
 #include "device/DeviceOwner.h"
@@ -10,6 +8,8 @@
 #include "eds/EdsNormaliser.h"
 #include "support/ScriptedChannel.h"
 #include "support/WaitFor.h"
+
+#include <gtest/gtest.h>
 
 using namespace corvix;
 using corvix::test::DeviceFromRaw;
@@ -52,9 +52,9 @@ TEST(LateReply, ReachesNothingThatIsGone)
                              ParamEntry(1) + ParamEntry(2)),
             5);
         TParameterGroupTransfer run(gone.get(), &channel, clock);
-        run.UploadAll(0);                                              // request 0
-        gone->ParameterAt(0, 1)->ReadFromDevice(nullptr, &channel);    // request 1
-        gone->ChangeMacId(nullptr, 7);                                 // request 2
+        run.UploadAll(0);                                            // request 0
+        gone->ParameterAt(0, 1)->ReadFromDevice(nullptr, &channel);  // request 1
+        gone->ChangeMacId(nullptr, 7);                               // request 2
         ASSERT_EQ(channel.sent.size(), 3);
         run.Abandon();
     }

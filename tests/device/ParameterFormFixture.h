@@ -1,12 +1,12 @@
 #pragma once
 
-// What the parameter page's tests share. A small device: four parameters of which one has enumeration
-// strings and one is read-only; the group "Motor" holds the first two, "Readings" only the
-// read-only one.
+// What the parameter page's tests share. A small device: four parameters of which one has
+// enumeration strings and one is read-only; the group "Motor" holds the first two, "Readings" only
+// the read-only one.
+#include "device/DeviceFixtures.h"
+
 #include <QByteArray>
 #include <QString>
-
-#include "device/DeviceFixtures.h"
 
 namespace corvix::test {
 

@@ -1,11 +1,6 @@
 // A picture of the parameter page as a user sees it online: a drive with forty parameters,
 // enumerations, units, scaled values, read-only ones and values in error, in a device window
 // of the size it opens with. Saved only when CORVIX_SCREENSHOT_DIR is set (scripts/screenshots).
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QTemporaryDir>
-
 #include "base/ScriptedPrompt.h"
 #include "device/DeviceFixtures.h"
 #include "device/ui/DeviceNetDeviceGuiform.h"
@@ -13,6 +8,11 @@
 #include "network/DeviceNetWork.h"
 #include "support/Screenshot.h"
 #include "support/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
 
 using namespace corvix;
 

@@ -1,5 +1,12 @@
 // The parameter page without a driver: what the grid shows offline and online, its column
 // widths, the value editors, the help, and the questions on entering and on leaving.
+#include "ParameterFormFixture.h"
+#include "base/ScriptedPrompt.h"
+#include "device/ui/ParameterForm.h"
+#include "device/ui/ParameterTableModel.h"
+#include "network/DeviceNetWork.h"
+#include "support/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,13 +19,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include "ParameterFormFixture.h"
-#include "base/ScriptedPrompt.h"
-#include "device/ui/ParameterForm.h"
-#include "device/ui/ParameterTableModel.h"
-#include "network/DeviceNetWork.h"
-#include "support/WaitFor.h"
-
 using namespace corvix;
 using corvix::test::DownloadQuestion;
 using corvix::test::UploadQuestion;
@@ -27,7 +27,6 @@ using corvix::test::WaitFor;
 namespace {
 
 using Column = TParameterTableModel::Column;
-
 
 class ParameterFormTest : public ::testing::Test {
 protected:

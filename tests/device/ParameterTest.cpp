@@ -1,5 +1,4 @@
 #include "LocaleGuard.h"
-
 #include "base/CorvixError.h"
 #include "device/DevParameterClass.h"
 
@@ -47,8 +46,10 @@ TEST(ParameterConstruction, DefaultRequestPathAddressesTheParameterObject)
     const struct {
         int number;
         const char* path;
-    } cases[] = {{3, "20 0F 25 03 00 30 01"}, {255, "20 0F 25 FF 00 30 01"},
-                 {256, "20 0F 25 00 01 30 01"}, {300, "20 0F 25 2C 01 30 01"},
+    } cases[] = {{3, "20 0F 25 03 00 30 01"},
+                 {255, "20 0F 25 FF 00 30 01"},
+                 {256, "20 0F 25 00 01 30 01"},
+                 {300, "20 0F 25 2C 01 30 01"},
                  {65535, "20 0F 25 FF FF 30 01"}};
     for (const auto& c : cases) {
         TDevParameterClass parameter(fieldsOf("0|||0|0xC6|1|Speed||||||"), {}, c.number);
@@ -109,7 +110,8 @@ TEST(ParameterConstruction, IllegalEntriesRaiseTheirMessage)
 TEST(ParameterConstruction, DescriptorMarksParametersNotToKeep)
 {
     EXPECT_TRUE(TDevParameterClass(fieldsOf("0|||0x0200|0xC6|1|P||||||"), {}, 1).IsExcluded());
-    EXPECT_TRUE(TDevParameterClass(fieldsOf("0|||0b1000000000|0xC6|1|P||||||"), {}, 1).IsExcluded());
+    EXPECT_TRUE(
+        TDevParameterClass(fieldsOf("0|||0b1000000000|0xC6|1|P||||||"), {}, 1).IsExcluded());
     EXPECT_FALSE(TDevParameterClass(fieldsOf("0|||0x0010|0xC6|1|P||||||"), {}, 1).IsExcluded());
 }
 
@@ -122,20 +124,38 @@ TEST(ParameterHelp, HelpTextShowsDefaultRangeAndTheFilesHelp)
         QByteArrayList enumFields;
         const char* help;
     } cases[] = {
-        {"line breaks", "0|||0|0xC7|2|Speed|rpm|Set speed\\nin rpm|0|3000|1500|1|10|||||||1",
-         {}, "Default: 1500\rRange: 0 ... 3000\r\rSet speed\r in rpm"},
-        {"scaled with decimals", "0|||0x0044|0xC7|2|Speed|rpm|H|0|3000|1500|1|10|||||||1",
-         {}, "Default: 15,0\rRange: 0,0 ... 30,0\r\rH"},
-        {"no help in the file", "0|||0|0xC6|1|P||||||", {},
+        {"line breaks",
+         "0|||0|0xC7|2|Speed|rpm|Set speed\\nin rpm|0|3000|1500|1|10|||||||1",
+         {},
+         "Default: 1500\rRange: 0 ... 3000\r\rSet speed\r in rpm"},
+        {"scaled with decimals",
+         "0|||0x0044|0xC7|2|Speed|rpm|H|0|3000|1500|1|10|||||||1",
+         {},
+         "Default: 15,0\rRange: 0,0 ... 30,0\r\rH"},
+        {"no help in the file",
+         "0|||0|0xC6|1|P||||||",
+         {},
          "Default: 0\rRange: 0 ... 255\r\rNo EDS based help implemented for this parameter"},
-        {"read-only without help", "0|||0x0010|0xC6|1|P||||||", {}, "Default: 0\rRange: 0 ... 255\r\r"},
-        {"bool without help", "0|||0|0xC1|1|P||||||", {}, "Default: False\rRange: False ... True\r\r"},
-        {"bit string without prefix", "0|||0|0xD1|1|P|||0|0b1111|0b101", {},
+        {"read-only without help",
+         "0|||0x0010|0xC6|1|P||||||",
+         {},
+         "Default: 0\rRange: 0 ... 255\r\r"},
+        {"bool without help",
+         "0|||0|0xC1|1|P||||||",
+         {},
+         "Default: False\rRange: False ... True\r\r"},
+        {"bit string without prefix",
+         "0|||0|0xD1|1|P|||0|0b1111|0b101",
+         {},
          "Default: 101\rRange: 0 ... 1111\r\rNo EDS based help implemented for this parameter"},
-        {"fitting enumeration", "0|||0|0xC6|1|P|||0|1|0", {"Off", "On"},
+        {"fitting enumeration",
+         "0|||0|0xC6|1|P|||0|1|0",
+         {"Off", "On"},
          "Default: 0\rRange: 0 ... 1\r\r"},
-        {"dropped enumeration keeps the file's help", "0|||0|0xC6|1|P||Mode|0|3|0",
-         {"A", "B", "C"}, "Mode"},
+        {"dropped enumeration keeps the file's help",
+         "0|||0|0xC6|1|P||Mode|0|3|0",
+         {"A", "B", "C"},
+         "Mode"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,10 +190,10 @@ TEST(ParameterEnumeration, EnumerationsThatDoNotFitAreDropped)
         const char* entry;
         QByteArrayList strings;
     } cases[] = {
-        {"0|||0|0xC6|1|P|||0|3|0", {"A", "B", "C"}},   // one string short
-        {"0|||0|0xC6|1|P|||0|1|0", {"A", "B", "C"}},   // one string too many
+        {"0|||0|0xC6|1|P|||0|3|0", {"A", "B", "C"}},      // one string short
+        {"0|||0|0xC6|1|P|||0|1|0", {"A", "B", "C"}},      // one string too many
         {"0|||0|0xCA|4|P|||0.5|2.5|1", {"A", "B", "C"}},  // limits that are no integers
-        {"0|||0|0xD0|4|P|||0|2|", {"A", "B", "C"}},    // a string: its empty default
+        {"0|||0|0xD0|4|P|||0|2|", {"A", "B", "C"}},       // a string: its empty default
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -235,8 +255,8 @@ TEST(ParameterInput, TypedValuesInBothLocales)
 TEST(ParameterDisplay, ValuesFromTheDeviceAndFromFiles)
 {
     LocaleGuard guard(LocaleGuard::point());
-    TDevParameterClass parameter(fieldsOf("0|||0x0044|0xC7|2|Speed|rpm||0|3000|0|1|10|||||||1"),
-                                 {}, 1);
+    TDevParameterClass parameter(fieldsOf("0|||0x0044|0xC7|2|Speed|rpm||0|3000|0|1|10|||||||1"), {},
+                                 1);
     EXPECT_EQ(parameter.SetFromNetworkBytes(QByteArray("\xD2\x04", 2)), QStringLiteral("12.3 rpm"));
     EXPECT_EQ(parameter.SetFromNetworkBytes(QByteArray("\x01", 1)), QStringLiteral("12.3 rpm"));
 

@@ -1,10 +1,10 @@
 // The byte reader every driver reads packets and replies with: field order and byte order, and
 // that a short read fails at once, yields nothing of the bytes that were left, and stays failed.
+#include "platform/ByteReader.h"
+
 #include <gtest/gtest.h>
 
 #include <QList>
-
-#include "platform/ByteReader.h"
 
 using corvix::platform::ByteReader;
 

@@ -3,11 +3,13 @@
 #include "base/CallbackThunk.h"
 #include "base/SharedLibrary.h"
 #include "core/EnipFrontEnd.h"
-#include "sim/SimFixtures.h"
 #include "gateway/BridgeDiscovery.h"
+#include "sim/SimFixtures.h"
 #include "support/WaitFor.h"
 
 #include <CorvixDriverContract.h>
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -17,8 +19,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
-
-#include <gtest/gtest.h>
 
 using namespace corvix;
 using corvix::test::WaitFor;
@@ -66,8 +66,7 @@ QDialog* OpenDialog()
 QPushButton* Button(QDialog* dialog, const char* text)
 {
     for (QPushButton* button : dialog->findChildren<QPushButton*>())
-        if (button->text() == QLatin1String(text))
-            return button;
+        if (button->text() == QLatin1String(text)) return button;
     return nullptr;
 }
 
@@ -101,8 +100,7 @@ struct Driver {
         if (!given.isEmpty()) {
             EXPECT_EQ(text, given.constData());  // nothing handed back on Cancel
         }
-        if (settings && text)
-            *settings = QByteArray(text, length);
+        if (settings && text) *settings = QByteArray(text, length);
         return handle;
     }
 };
@@ -164,8 +162,8 @@ TEST(GatewayDialog, FindsBridgesAndConnectsThroughTheChosenPort)
         },
         &settings);
     EXPECT_NE(handle, 0u);
-    EXPECT_EQ(settings, "EtherNet/IP,127.0.0.1," + QByteArray::number(bridges.first.port())
-                            + ",02 00,7000");
+    EXPECT_EQ(settings,
+              "EtherNet/IP,127.0.0.1," + QByteArray::number(bridges.first.port()) + ",02 00,7000");
     ASSERT_TRUE(WaitFor([&] { return !driver.statuses.isEmpty(); }));
     EXPECT_EQ(driver.statuses, QList<uint32_t>{CORVIX_NET_ONLINE});
     driver.close(handle);
@@ -206,11 +204,10 @@ TEST(GatewayDialog, ModulesInBackplaneSlotsGiveTheRouteThroughThem)
     network.addNode(sim::test::SmallNode(5));
     sim::BridgeConfig config;
     config.identity = {1, 12, 257, 1, 1, 0, 7, QStringLiteral("Modular bridge")};
-    config.ports = {
-        sim::BridgePort{1, QStringLiteral("Backplane"), QStringLiteral("Backplane"),
-                        QByteArray("\x20\x66\x24\x01", 4)},
-        sim::BridgePort{2, QStringLiteral("TCP"), QStringLiteral("Ethernet"),
-                        QByteArray("\x20\xF5\x24\x01", 4)}};
+    config.ports = {sim::BridgePort{1, QStringLiteral("Backplane"), QStringLiteral("Backplane"),
+                                    QByteArray("\x20\x66\x24\x01", 4)},
+                    sim::BridgePort{2, QStringLiteral("TCP"), QStringLiteral("Ethernet"),
+                                    QByteArray("\x20\xF5\x24\x01", 4)}};
     config.modules = {
         sim::BridgeModule{0, {1, 12, 400, 1, 1, 0, 8, QStringLiteral("Power supply")}, {}},
         sim::BridgeModule{3, {1, 12, 300, 1, 1, 0, 9, QStringLiteral("DeviceNet module")}, 2}};

@@ -9,11 +9,11 @@
 
 #include <CorvixDriverContract.h>
 
+#include <gtest/gtest.h>
+
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-
-#include <gtest/gtest.h>
 
 using namespace corvix;
 using corvix::sim::test::Hex;
@@ -32,8 +32,8 @@ using Host = corvix::test::RecordingHost;
 
 QByteArray SettingsFor(quint16 port, const char* route = "02 00")
 {
-    return QByteArray("EtherNet/IP,127.0.0.1,") + QByteArray::number(port) + ',' + route + ','
-           + QByteArray::number(TimeoutMs);
+    return QByteArray("EtherNet/IP,127.0.0.1,") + QByteArray::number(port) + ',' + route + ',' +
+           QByteArray::number(TimeoutMs);
 }
 
 // The simulated network with nodes at MAC IDs 2 and 5 behind a bridge, and the driver online
@@ -72,8 +72,7 @@ struct Online {
 
     ~Online()
     {
-        if (handle)
-            driver.close(handle);
+        if (handle) driver.close(handle);
     }
 };
 
@@ -117,12 +116,12 @@ TEST(GatewayDriver, RequestsAndTheirReplies)
     };
     const Case cases[] = {
         {5, "20 01 24 01 30 01", 0x0E, "", 1, 0x8E, "01 00"},
-        {5, "20 0F 25 01 00 30 01", 0x0E, "", 1, 0x8E, "0A 00"},   // 16-bit instance, padded
+        {5, "20 0F 25 01 00 30 01", 0x0E, "", 1, 0x8E, "0A 00"},  // 16-bit instance, padded
         {5, "20 0F 24 01 30 01", 0x10, "05 00", 1, 0x90, ""},
-        {5, "20 0F 24 02 30 01", 0x10, "01", 1, 0x94, "0E"},      // read-only parameter
-        {5, "20 01 24 01 30 63", 0x0E, "", 1, 0x94, "14"},        // unsupported attribute
-        {7, "20 01 24 01 30 01", 0x0E, "", 4, 0xD2, nullptr},     // no node at 7
-        {5, "20 01 24", 0x0E, "", 1, 0x94, "04"},                 // never sent: bad path
+        {5, "20 0F 24 02 30 01", 0x10, "01", 1, 0x94, "0E"},   // read-only parameter
+        {5, "20 01 24 01 30 63", 0x0E, "", 1, 0x94, "14"},     // unsupported attribute
+        {7, "20 01 24 01 30 01", 0x0E, "", 4, 0xD2, nullptr},  // no node at 7
+        {5, "20 01 24", 0x0E, "", 1, 0x94, "04"},              // never sent: bad path
     };
     uint32_t tag = 100;
     for (const Case& c : cases) {

@@ -3,10 +3,10 @@
 #include "gateway/EnipReceiver.h"
 #include "gateway/GatewaySettings.h"
 
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 using namespace corvix::gateway;
 
@@ -136,8 +136,7 @@ TEST(GatewayProtocol, ReceiverKeepsOnlyWholeSoundPackets)
     for (const Case& c : cases) {
         EnipReceiver receiver;
         int events = 0;
-        for (const QByteArray& chunk : c.chunks)
-            events += int(receiver.receive(chunk).size());
+        for (const QByteArray& chunk : c.chunks) events += int(receiver.receive(chunk).size());
         EXPECT_EQ(events, c.events) << c.name;
         EXPECT_EQ(receiver.broken(), c.broken) << c.name;
     }
@@ -158,11 +157,11 @@ TEST(GatewayProtocol, SettingsTextRoundTripsAndRefusesForeignTexts)
     EXPECT_EQ(settings->tcpPort, 4000);
     EXPECT_EQ(settings->timeoutMs, 250);
     EXPECT_EQ(settings->text(), QByteArray("EtherNet/IP,127.0.0.1,4000,01 03 02 00,250"));
-    for (const char* text : {"", "COM1,63,2", "EtherNet/IP,127.0.0.1,4000,02 00",
-                             "EtherNet/IP,host,4000,02 00,250", "EtherNet/IP,127.0.0.1,0,02 00,250",
-                             "EtherNet/IP,127.0.0.1,70000,02 00,250",
-                             "EtherNet/IP,127.0.0.1,4000,02,250", "EtherNet/IP,127.0.0.1,4000,,250",
-                             "EtherNet/IP,127.0.0.1,4000,02 00,0"})
+    for (const char* text :
+         {"", "COM1,63,2", "EtherNet/IP,127.0.0.1,4000,02 00", "EtherNet/IP,host,4000,02 00,250",
+          "EtherNet/IP,127.0.0.1,0,02 00,250", "EtherNet/IP,127.0.0.1,70000,02 00,250",
+          "EtherNet/IP,127.0.0.1,4000,02,250", "EtherNet/IP,127.0.0.1,4000,,250",
+          "EtherNet/IP,127.0.0.1,4000,02 00,0"})
         EXPECT_FALSE(GatewaySettings::parse(text).has_value()) << text;
 }
 
@@ -187,12 +186,13 @@ TEST(GatewayProtocol, BridgeEdsPortsAreReadUntilTheFirstGap)
     for (const Case& c : cases) {
         QList<QByteArray> ports;
         for (const BridgePortRecord& port : ParseBridgeEds(c.text).ports)
-            ports.append(QByteArray::number(port.number) + ' ' + port.type + ' ' + port.name + ' '
-                         + port.objectPath.toHex());
+            ports.append(QByteArray::number(port.number) + ' ' + port.type + ' ' + port.name + ' ' +
+                         port.objectPath.toHex());
         EXPECT_EQ(ports.join('|'), QByteArray(c.ports)) << c.text;
     }
-    const BridgeEds eds = ParseBridgeEds("VendCode=1;ProdType=12;ProdCode=256;MajRev=3;"
-                                         "ProdName=\"Bridge\";");
+    const BridgeEds eds = ParseBridgeEds(
+        "VendCode=1;ProdType=12;ProdCode=256;MajRev=3;"
+        "ProdName=\"Bridge\";");
     EXPECT_TRUE(eds.matches(1, 12, 256, 3));
     EXPECT_EQ(eds.productName, "Bridge");
 }

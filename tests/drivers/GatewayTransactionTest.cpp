@@ -2,9 +2,9 @@
 // ID, time-outs, paced resends and the identity reads of a browse.
 #include "gateway/TransactionTable.h"
 
-#include <QList>
-
 #include <gtest/gtest.h>
+
+#include <QList>
 
 #include <functional>
 
@@ -45,8 +45,7 @@ struct RecordingSink : TransactionSink {
                const QByteArray& data) override
     {
         replies.append({request.tag, transfer, service, data});
-        if (onReply)
-            onReply(request);
+        if (onReply) onReply(request);
     }
     void browseRecord(const QByteArray& record) override { records.append(record); }
     void status(std::uint32_t code) override { statuses.append(code); }
@@ -122,8 +121,7 @@ TEST(GatewayTransaction, RequestToBusyMacIdWaitsItsTurn)
     // The reply callback of the first starts another request to the same MAC ID; it queues
     // behind the one already waiting.
     f.sink.onReply = [&](const Request& r) {
-        if (r.tag == 1)
-            f.request(5, 3, 10);
+        if (r.tag == 1) f.request(5, 3, 10);
     };
     f.table.onReply(5, {1, 10}, Hex("8E 00 00 00"));
     ASSERT_EQ(f.sink.sent.size(), 3);
@@ -185,19 +183,29 @@ void AnswerBrowse(Fixture& f, qsizetype& handled, const std::function<bool(const
 {
     for (; handled < f.sink.sent.size(); ++handled) {
         const Sent s = f.sink.sent[handled];
-        if (drop && drop(s))
-            continue;
+        if (drop && drop(s)) continue;
         if (s.macId != 2 && s.macId != 5) {
             f.table.onReply(0, {s.tag, s.macId}, Hex("D2 00 01 01 04 02"));
             continue;
         }
         switch (s.tag >> 16) {
-        case 0xFF: f.table.onReply(0, {s.tag, s.macId}, Hex("8E 00 00 00 01 00")); break;
-        case 0xFE: f.table.onReply(0, {s.tag, s.macId}, Hex("8E 00 00 00 0C 00")); break;
-        case 0xFD: f.table.onReply(0, {s.tag, s.macId}, Hex("8E 00 00 00 11 00")); break;
-        case 0xFC: f.table.onReply(0, {s.tag, s.macId}, Hex("8E 00 00 00 02 03")); break;
-        case 0xFB: f.table.onReply(0, {s.tag, s.macId}, Hex("8E 00 00 00 78 56 34 12")); break;
-        default: FAIL() << s.tag;
+            case 0xFF:
+                f.table.onReply(0, {s.tag, s.macId}, Hex("8E 00 00 00 01 00"));
+                break;
+            case 0xFE:
+                f.table.onReply(0, {s.tag, s.macId}, Hex("8E 00 00 00 0C 00"));
+                break;
+            case 0xFD:
+                f.table.onReply(0, {s.tag, s.macId}, Hex("8E 00 00 00 11 00"));
+                break;
+            case 0xFC:
+                f.table.onReply(0, {s.tag, s.macId}, Hex("8E 00 00 00 02 03"));
+                break;
+            case 0xFB:
+                f.table.onReply(0, {s.tag, s.macId}, Hex("8E 00 00 00 78 56 34 12"));
+                break;
+            default:
+                FAIL() << s.tag;
         }
     }
 }
@@ -232,7 +240,7 @@ TEST(GatewayTransaction, BrowseReadLostMidwayStillEndsWithARecord)
     const auto dropThirdRead = [](const Sent& s) { return s.macId == 5 && s.tag >> 16 == 0xFD; };
     AnswerBrowse(f, handled, dropThirdRead);
     EXPECT_EQ(f.sink.records.size(), 63);
-    f.table.check(TimeoutMs);      // resend
+    f.table.check(TimeoutMs);  // resend
     AnswerBrowse(f, handled, dropThirdRead);
     f.table.check(2 * TimeoutMs);  // given up
     ASSERT_EQ(f.sink.records.size(), 64);

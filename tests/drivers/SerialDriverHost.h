@@ -7,7 +7,10 @@
 namespace corvix::test {
 
 struct SerialDriverLibrary : DriverLibrary {
-    SerialDriverLibrary() : DriverLibrary(QStringLiteral(CORVIX_BIN_DIR "/Drivers/SerialAdapterDriver")) {}
+    SerialDriverLibrary()
+        : DriverLibrary(QStringLiteral(CORVIX_BIN_DIR "/Drivers/SerialAdapterDriver"))
+    {
+    }
 };
 
 using SerialHost = RecordingHost;

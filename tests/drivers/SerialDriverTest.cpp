@@ -1,15 +1,14 @@
 // The serial driver library end to end against the simulated adapter on a pseudo-terminal.
 #include "SerialDriverHost.h"
-
 #include "core/PtyFrontEnd.h"
 #include "support/SimulatedNodes.h"
 #include "support/WaitFor.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
-
-#include <gtest/gtest.h>
 
 using namespace corvix;
 using namespace corvix::sim;
@@ -131,8 +130,7 @@ TEST_F(SerialDriverTest, ARequestSentFromTheReplyCallbackIsNotLost)
 {
     goOnline();
     host.onReply = [&](const SerialHost::Reply& reply) {
-        if (reply.tag < 3)
-            get(reply.tag + 1, 5, "20 0F 24 01 30 01");
+        if (reply.tag < 3) get(reply.tag + 1, 5, "20 0F 24 01 30 01");
     };
     get(1, 5, "20 0F 24 01 30 01");
     ASSERT_TRUE(WaitFor([&] { return host.replies.size() == 3; }, 3000));
@@ -179,9 +177,9 @@ TEST_F(SerialDriverTest, SilentAdapterIsReportedOnce)
     QElapsedTimer clock;
     clock.start();
     network.silentAdapter = true;
-    ASSERT_TRUE(WaitFor([&] { return host.statuses.contains(CORVIX_NET_INTERFACE_TIMEOUT); },
-                        8000));
-    EXPECT_GE(clock.elapsed(), 2000);  // status messages already on the line count as heard
+    ASSERT_TRUE(
+        WaitFor([&] { return host.statuses.contains(CORVIX_NET_INTERFACE_TIMEOUT); }, 8000));
+    EXPECT_GE(clock.elapsed(), 2000);     // status messages already on the line count as heard
     WaitFor([] { return false; }, 3500);  // a second silent spell, unreported
     EXPECT_EQ(host.statuses.count(CORVIX_NET_INTERFACE_TIMEOUT), 1);
 }
@@ -193,8 +191,7 @@ TEST_F(SerialDriverTest, UnpluggedAdapterIsReportedAndNothingBreaks)
     ASSERT_TRUE(WaitFor([&] { return host.statuses.contains(CORVIX_NET_INTERFACE_TIMEOUT); }));
     get(1, 5, "20 0F 24 01 30 01");
     driver.who(handle, host.browse.address());
-    for (int round = 0; round < 20; ++round)
-        QCoreApplication::processEvents();
+    for (int round = 0; round < 20; ++round) QCoreApplication::processEvents();
     EXPECT_TRUE(host.replies.isEmpty());
     EXPECT_EQ(host.statuses.count(CORVIX_NET_INTERFACE_TIMEOUT), 1);
 }
@@ -269,9 +266,9 @@ TEST(SerialDriver, SettingsTextsAndHandles)
 
     driver.who(0, host.browse.address());
     driver.who(0xBAD, host.browse.address());
-    EXPECT_EQ(driver.request(0xBAD, 1, 5, "20 01 24 01 30 01", 0x0E, 0, nullptr,
-                             host.reply.address()),
-              0);
+    EXPECT_EQ(
+        driver.request(0xBAD, 1, 5, "20 01 24 01 30 01", 0x0E, 0, nullptr, host.reply.address()),
+        0);
     EXPECT_EQ(driver.close(0), 0);
     EXPECT_TRUE(host.records.isEmpty());
     EXPECT_TRUE(host.replies.isEmpty());

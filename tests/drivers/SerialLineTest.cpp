@@ -43,14 +43,14 @@ TEST(SerialLine, FramingResynchronisesAndReassembles)
         {"a LEN of 0 makes the next byte the length", {Hex("02 00 01 37")}, "37"},
         {"an unfinished frame waits", {Hex("02 05 00 00")}, ""},
         {"only noise", {Hex("00 01 03 FF")}, ""},
-        {"longest payload", {Hex("02 FF") + QByteArray(255, '\x11')},
+        {"longest payload",
+         {Hex("02 FF") + QByteArray(255, '\x11')},
          QByteArray(255, '\x11').toHex(' ')},
     };
     for (const Case& c : cases) {
         FrameReader reader;
         QList<QByteArray> payloads;
-        for (const QByteArray& chunk : c.chunks)
-            reader.feed(chunk, payloads);
+        for (const QByteArray& chunk : c.chunks) reader.feed(chunk, payloads);
         EXPECT_EQ(HexOf(payloads), QString::fromLatin1(c.payloads)) << c.name;
     }
 }
@@ -82,10 +82,8 @@ TEST(SerialLine, CommandFrames)
 TEST(SerialLine, RequestDataUpToOneFrame)
 {
     for (const bool withAttribute : {true, false}) {
-        ExplicitRequest request{1, 5, 0x10,
-                                ParseRequestPath(withAttribute ? "20 0F 24 01 30 01"
-                                                               : "20 0F 24 01"),
-                                {}};
+        ExplicitRequest request{
+            1, 5, 0x10, ParseRequestPath(withAttribute ? "20 0F 24 01 30 01" : "20 0F 24 01"), {}};
         request.data = QByteArray(withAttribute ? 245 : 246, '\x5A');
         const QByteArray frame = ExplicitRequestFrame(request);
         EXPECT_EQ(std::uint8_t(frame[1]), 255);
@@ -107,10 +105,10 @@ TEST(SerialLine, RequestPathTexts)
         {"20 0F 25 2C 01 30 01", 0x0F, 0x012C, 1, false},
         {"21 2C 01 24 05 30 03", 0x012C, 5, 3, false},
         {"20 01 24 01", 1, 1, 0, true},
-        {"20 90 24 01 ", 0x90, 1, 0, true},   // trailing blank of the class/instance editor
+        {"20 90 24 01 ", 0x90, 1, 0, true},         // trailing blank of the class/instance editor
         {"20 0f 24 01 30 0a", 0x0F, 1, 10, false},  // lower case digits
-        {"20 01 24 01 31 07", 1, 1, 0, true},  // not an attribute segment: ignored
-        {"20 01 24 01 30 01 99", 1, 1, 1, false},  // bytes after the path are ignored
+        {"20 01 24 01 31 07", 1, 1, 0, true},       // not an attribute segment: ignored
+        {"20 01 24 01 30 01 99", 1, 1, 1, false},   // bytes after the path are ignored
     };
     for (const Case& c : good) {
         const RequestPath path = ParseRequestPath(c.text);
@@ -119,10 +117,9 @@ TEST(SerialLine, RequestPathTexts)
         EXPECT_EQ(path.attributeId, c.attributeId) << c.text;
         EXPECT_EQ(path.noAttribute, c.noAttribute) << c.text;
     }
-    const char* const bad[] = {"", "zz", "20", "20 0F", "20 0F 25 2C", "21 0F", "0F 24 01",
-                               "20 01 99 01", "hello world"};
-    for (const char* text : bad)
-        EXPECT_THROW(ParseRequestPath(text), LineError) << text;
+    const char* const bad[] = {"",      "zz",       "20",          "20 0F",      "20 0F 25 2C",
+                               "21 0F", "0F 24 01", "20 01 99 01", "hello world"};
+    for (const char* text : bad) EXPECT_THROW(ParseRequestPath(text), LineError) << text;
     EXPECT_THROW(ParseRequestPath(nullptr), LineError);
 }
 
@@ -153,10 +150,9 @@ TEST(SerialLine, SettingsTexts)
     EXPECT_EQ(ComposeSettingsText({QStringLiteral("COM1"), 63, 2}), QByteArray("COM1,63,2"));
     EXPECT_EQ(ComposeSettingsText({QString(), 0, 0}), QByteArray(",0,0"));
 
-    const char* const bad[] = {"COM1", "COM1,63", "COM1,x,2", "COM1,63,", "COM1,64,2",
+    const char* const bad[] = {"COM1",      "COM1,63",   "COM1,x,2",    "COM1,63,",  "COM1,64,2",
                                "COM1,63,4", "COM1,-1,2", "COM1,63,2,9", "COM1, 63,2"};
-    for (const char* text : bad)
-        EXPECT_THROW(ParseSettingsText(text), LineError) << text;
+    for (const char* text : bad) EXPECT_THROW(ParseSettingsText(text), LineError) << text;
 }
 
 TEST(SerialLine, SlotIsReleasedOnlyWhenOld)
@@ -209,14 +205,12 @@ TEST(SerialLine, WatchdogReportsOnceAfterThreeSilentSeconds)
 
     watchdog.arm();
     for (int tick = 0; tick < 2 * Watchdog::SilentTicks; ++tick) {
-        if (tick % 100 == 0)
-            watchdog.heard();
+        if (tick % 100 == 0) watchdog.heard();
         ASSERT_FALSE(watchdog.tick(true)) << "a talking adapter is never timed out";
     }
 
     // With nobody to tell, the watchdog keeps counting and reports once someone listens.
     watchdog.arm();
-    for (int tick = 0; tick < 400; ++tick)
-        ASSERT_FALSE(watchdog.tick(false));
+    for (int tick = 0; tick < 400; ++tick) ASSERT_FALSE(watchdog.tick(false));
     EXPECT_TRUE(watchdog.tick(true));
 }

@@ -1,13 +1,12 @@
 // The serial driver against hand-made adapter bytes on a raw pseudo-terminal: what a real
 // adapter may send that the simulator never does.
 #include "SerialDriverHost.h"
-
 #include "support/WaitFor.h"
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMessageBox>
-
-#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -31,8 +30,7 @@ class HandMadeAdapter {
 public:
     HandMadeAdapter() : master_(posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK))
     {
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
-            return;
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
         termios raw{};
         tcgetattr(master_, &raw);
         cfmakeraw(&raw);
@@ -41,8 +39,7 @@ public:
     }
     ~HandMadeAdapter()
     {
-        if (master_ >= 0)
-            ::close(master_);
+        if (master_ >= 0) ::close(master_);
     }
     const QByteArray& path() const { return path_; }
     void send(const QByteArray& bytes)
@@ -55,8 +52,7 @@ public:
         WaitFor([&] {
             char chunk[512];
             ssize_t n;
-            while ((n = ::read(master_, chunk, sizeof chunk)) > 0)
-                received_.append(chunk, n);
+            while ((n = ::read(master_, chunk, sizeof chunk)) > 0) received_.append(chunk, n);
             return received_.size() >= count;
         });
         const QByteArray got = received_.left(count);
@@ -95,13 +91,11 @@ protected:
     {
         driver.close(handle);
         EXPECT_EQ(adapter.take(4), Hex("02 02 03 00")) << "offline command on close";
-        while (QMessageBox* box = FindDriverMessage())
-            delete box;
+        while (QMessageBox* box = FindDriverMessage()) delete box;
     }
     void request(uint32_t tag)
     {
-        driver.request(handle, tag, 5, "20 0F 24 01 30 01", 0x0E, 0, nullptr,
-                       host.reply.address());
+        driver.request(handle, tag, 5, "20 0F 24 01 30 01", 0x0E, 0, nullptr, host.reply.address());
         ASSERT_EQ(adapter.take(12), Hex("02 0A 04 01 01 05 0E 0F 00 01 00 01"));
     }
 
@@ -115,17 +109,17 @@ TEST_F(SerialRawLineTest, MessagesAsTheAdapterSendsThem)
 {
     driver.who(handle, host.browse.address());
     ASSERT_EQ(adapter.take(4), Hex("02 02 06 01"));
-    adapter.send(Hex("55 02 04 00 00 04 00"));          // noise, then status online
-    adapter.send(Hex("02 03 00 00 08"));                 // three bytes: not a status
-    adapter.send(Hex("02 05 00 00 34 12 00"));           // five bytes: not a status
-    adapter.send(Hex("02 04 00 00 34 12"));              // a word the contract does not name
-    adapter.send(Hex("02 02 64 05"));                    // absent node
+    adapter.send(Hex("55 02 04 00 00 04 00"));  // noise, then status online
+    adapter.send(Hex("02 03 00 00 08"));        // three bytes: not a status
+    adapter.send(Hex("02 05 00 00 34 12 00"));  // five bytes: not a status
+    adapter.send(Hex("02 04 00 00 34 12"));     // a word the contract does not name
+    adapter.send(Hex("02 02 64 05"));           // absent node
     adapter.send(Hex("02 0E 64 06 01 00 02 00 03 00 04 05 78 56 34"));
-    adapter.send(Hex("12"));                             // a present node, split anywhere
-    adapter.send(Hex("02 01 64"));                       // an empty record
-    adapter.send(Hex("02 03 64 07 07"));                 // a record of no known size
-    adapter.send(Hex("02 03 65 AA BB"));                 // a browse report, passed on whole
-    adapter.send(Hex("02 02 99 01"));                    // unknown message type
+    adapter.send(Hex("12"));              // a present node, split anywhere
+    adapter.send(Hex("02 01 64"));        // an empty record
+    adapter.send(Hex("02 03 64 07 07"));  // a record of no known size
+    adapter.send(Hex("02 03 65 AA BB"));  // a browse report, passed on whole
+    adapter.send(Hex("02 02 99 01"));     // unknown message type
     ASSERT_TRUE(WaitFor([&] { return host.records.size() == 3; }));
     EXPECT_EQ(host.statuses, QList<uint32_t>({4, 0x1234}));
     EXPECT_EQ(host.records[0], Hex("05"));
@@ -136,7 +130,7 @@ TEST_F(SerialRawLineTest, MessagesAsTheAdapterSendsThem)
 TEST_F(SerialRawLineTest, RepliesBySlot)
 {
     request(1);
-    adapter.send(Hex("02 05 82 01 01 00 00"));  // cut before the reply service: ignored
+    adapter.send(Hex("02 05 82 01 01 00 00"));        // cut before the reply service: ignored
     adapter.send(Hex("02 07 82 01 02 00 00 8E 01"));  // a slot the driver never uses: ignored
     adapter.send(Hex("02 09 82 01 01 00 00 94 08 FF FF"));
     ASSERT_TRUE(WaitFor([&] { return host.replies.size() == 1; }));

@@ -1,8 +1,9 @@
 // The set-up window "RS232 Interface", driven the way a user fills it in.
 #include "SerialDriverHost.h"
-
 #include "core/PtyFrontEnd.h"
 #include "support/WaitFor.h"
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,8 +11,6 @@
 #include <QMap>
 #include <QPushButton>
 #include <QTimer>
-
-#include <gtest/gtest.h>
 
 using namespace corvix;
 using corvix::test::SerialDriverLibrary;
@@ -64,7 +63,8 @@ TEST(SerialSetupWindow, CancelKeepsThePortClosed)
     ASSERT_TRUE(driver.library.isLoaded());
     SerialHost host;
     WindowState seen;
-    WhenShown("Button2", [](QDialog&) {}, seen);
+    WhenShown(
+        "Button2", [](QDialog&) {}, seen);
     int32_t length = 0;
     const char* text = nullptr;
     const CorvixDriverHandle handle = driver.setUp(nullptr, host.status.address(), &length, &text);
@@ -90,10 +90,13 @@ TEST(SerialSetupWindow, GoOnlineWithATypedPortStoresTheChoice)
     SerialHost host;
     WindowState seen;
     const QString port = pty.slavePath();
-    WhenShown("Button1", [&](QDialog& window) {
-        window.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setEditText(port);
-        window.findChild<QComboBox*>(QStringLiteral("ComboBox3"))->setCurrentIndex(10);
-    }, seen);
+    WhenShown(
+        "Button1",
+        [&](QDialog& window) {
+            window.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setEditText(port);
+            window.findChild<QComboBox*>(QStringLiteral("ComboBox3"))->setCurrentIndex(10);
+        },
+        seen);
     int32_t length = 0;
     const char* text = nullptr;
     const CorvixDriverHandle handle = driver.setUp(nullptr, host.status.address(), &length, &text);

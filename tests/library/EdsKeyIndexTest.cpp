@@ -1,13 +1,12 @@
-#include "eds/EdsKeyIndex.h"
-
 #include "LibraryFixtures.h"
-#include "eds/EdsValueReaders.h"
 #include "base/TextSearch.h"
+#include "eds/EdsKeyIndex.h"
 #include "eds/EdsNormaliser.h"
-
-#include <QDir>
+#include "eds/EdsValueReaders.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
 
 #include <random>
 
@@ -40,14 +39,17 @@ QByteArray generatedText(int parameters)
 
 QByteArrayList keysFor(int parameters)
 {
-    QByteArrayList keys = {"VendCode=", "vendcode=", "DescText=", "MaxInst=", "Group1=",
-                           "Group2=", "aram1=", "m1=", "1=", "=", "", "Param1", "[Params]",
-                           "[params]", "[IOInfo]", "\"Param1=", "Param1=0", "\xE0x=", "\xC0X=",
-                           "kÀ=", "k\xC0=", "k\xE0=", ";\r\n", QByteArray(40, 'a') + "=",
-                           "Param99999="};
+    QByteArrayList keys = {
+        "VendCode=",  "vendcode=", "DescText=", "MaxInst=",  "Group1=",  "Group2=",
+        "aram1=",     "m1=",       "1=",        "=",         "",         "Param1",
+        "[Params]",   "[params]",  "[IOInfo]",  "\"Param1=", "Param1=0", "\xE0x=",
+        "\xC0X=",     "kÀ=",       "k\xC0=",    "k\xE0=",    ";\r\n",    QByteArray(40, 'a') + "=",
+        "Param99999="};
     for (int i = 1; i <= parameters + 2; ++i) {
         const QByteArray n = QByteArray::number(i);
-        keys << "Param" + n + "=" << "ProxyParam" + n + "=" << "ProxiedParam" + n + "=";
+        keys << "Param" + n + "="
+             << "ProxyParam" + n + "="
+             << "ProxiedParam" + n + "=";
     }
     return keys;
 }
@@ -56,8 +58,8 @@ QByteArrayList keysFor(int parameters)
 QList<QPair<int64_t, int64_t>> rangesFor(const QByteArray& text, const QByteArray& key)
 {
     const int64_t size = text.size();
-    QList<QPair<int64_t, int64_t>> ranges = {{0, size}, {-5, size + 5}, {size, size},
-                                             {size / 2, size}, {0, size / 2}, {7, 3}};
+    QList<QPair<int64_t, int64_t>> ranges = {{0, size},        {-5, size + 5}, {size, size},
+                                             {size / 2, size}, {0, size / 2},  {7, 3}};
     int64_t at = FindText(text, key, 0, size);
     for (int n = 0; at >= 0 && n < 3; ++n) {
         const int64_t m = key.size();
@@ -101,8 +103,8 @@ TEST(EdsKeyIndex, AnswersLikeTextSearchOnGeneratedDevice)
 TEST(EdsKeyIndex, AnswersLikeTextSearchOnRealFiles)
 {
     QStringList paths;
-    for (const char* fixture : {"vat_apc_excerpt.eds", "setconfig_example_crlf.eds",
-                                "netx_comment_after_header.eds"}) {
+    for (const char* fixture :
+         {"vat_apc_excerpt.eds", "setconfig_example_crlf.eds", "netx_comment_after_header.eds"}) {
         paths << QStringLiteral("tests/library/fixtures/") + fixture;
     }
     const QDir examples(QStringLiteral(CORVIX_SOURCE_DIR "/data/eds"));
@@ -110,7 +112,12 @@ TEST(EdsKeyIndex, AnswersLikeTextSearchOnRealFiles)
         paths << "data/eds/" + name;
     }
     QByteArrayList keys = keysFor(20);
-    keys << "Enum1=" << "Input1=" << "Output1=" << "PollInfo=" << "ProdName=" << "Icon=";
+    keys << "Enum1="
+         << "Input1="
+         << "Output1="
+         << "PollInfo="
+         << "ProdName="
+         << "Icon=";
     for (const QString& path : paths) {
         const QByteArray text = NormaliseEdsText(test::ReadSourceFile(path));
         ExpectSameAsTextSearch(text, keys, path.toUtf8().constData());

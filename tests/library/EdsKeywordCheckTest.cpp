@@ -35,8 +35,8 @@ TEST(CheckEdsKeywords, ReportsTheFirstMissingKeyword)
          "Error : Key word \" CreateTime=\" not present in EDS file"},
         {"first of two missing in check order", without("MajRev=1;\r\n").replace("ProdName", "X"),
          false, "Error : Key word \" MajRev=\" not present in EDS file"},
-        {"key without its = sign", QByteArray(completeText).replace("ProdName=", "ProdName"),
-         false, "Error : Key word \" ProdName=\" not present in EDS file"},
+        {"key without its = sign", QByteArray(completeText).replace("ProdName=", "ProdName"), false,
+         "Error : Key word \" ProdName=\" not present in EDS file"},
     };
     for (const Case& c : cases) {
         QString report = QStringLiteral("stale");

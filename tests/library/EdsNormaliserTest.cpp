@@ -1,13 +1,12 @@
-#include "eds/EdsNormaliser.h"
-
 #include "LibraryFixtures.h"
-#include "eds/EdsValueReaders.h"
 #include "eds/EdsKeyIndex.h"
 #include "eds/EdsKeywordCheck.h"
-
-#include <QDir>
+#include "eds/EdsNormaliser.h"
+#include "eds/EdsValueReaders.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
 
 namespace corvix {
 namespace {
@@ -24,8 +23,8 @@ TEST(NormaliseEdsText, TableOfCases)
 {
     const NormaliseCase cases[] = {
         {"empty", "", ""},
-        {"blanks, tabs and line breaks go; CR LF after ; and ]",
-         "[Params]\n\tParam1 = 0, 6;\r\n", "[Params]\r\nParam1=0,6;\r\n"},
+        {"blanks, tabs and line breaks go; CR LF after ; and ]", "[Params]\n\tParam1 = 0, 6;\r\n",
+         "[Params]\r\nParam1=0,6;\r\n"},
         {"quoted blanks are kept, quoted commas become dots", "Help = \"Speed, in rpm\" ;",
          "Help=\"Speed. in rpm\";\r\n"},
         {"; and ] inside quotes get no line break", "S = \"a;b]c\";", "S=\"a;b]c\";\r\n"},
@@ -33,8 +32,7 @@ TEST(NormaliseEdsText, TableOfCases)
          "A=1;\r\nB=2;\r\n"},
         {"comment inside quotes swallows the closing quote", "N = \"ab $c\" z\n, d ; e\"; F = 1;",
          "N=\"ab . d ; e\";\r\nF=1;\r\n"},
-        {"comment ends at bytes 1-8, 11-13 and 26", "$a\x01X$b\x08Y$c\x0BZ$d\x0CV$e\x1AW",
-         "XYZVW"},
+        {"comment ends at bytes 1-8, 11-13 and 26", "$a\x01X$b\x08Y$c\x0BZ$d\x0CV$e\x1AW", "XYZVW"},
         {"tab and NUL do not end a comment", QByteArray("$a\tb\0c\nX", 8), "X"},
         {"comment at the end of the file never ends", "A = 1;$ never ends", "A=1;\r\n"},
         {"underscores go out of keys and section names",
@@ -90,19 +88,22 @@ TEST(NormaliseEdsText, RealFilesKeepTheirEntries)
     const QByteArray netx =
         NormaliseEdsText(ReadSourceFile("tests/library/fixtures/netx_comment_after_header.eds"));
     ExpectNormalForm(netx, "netx");
-    EXPECT_TRUE(netx.startsWith("[File]\r\nDescText=\"EDS-File for netX 90-RE EtherNet/IP "
-                                "Adapter\";\r\nCreateDate=01-01-1994;\r\n"));
+    EXPECT_TRUE(
+        netx.startsWith("[File]\r\nDescText=\"EDS-File for netX 90-RE EtherNet/IP "
+                        "Adapter\";\r\nCreateDate=01-01-1994;\r\n"));
 
     // Multi-line entries with a comment on every line, a Windows-1252 apostrophe in a name.
     const QByteArray vat =
         NormaliseEdsText(ReadSourceFile("tests/library/fixtures/vat_apc_excerpt.eds"));
     ExpectNormalForm(vat, "VAT excerpt");
-    EXPECT_TRUE(vat.contains("\r\nParam2=0,6,\"20 30 24 01 30 06\",0x0010,0xDA,1,"
-                             "\"Manufacturers  Model Number\",\"\",\"VAT part number\","
-                             "0,20,\" \",,,,,,,,,;\r\n"));
+    EXPECT_TRUE(
+        vat.contains("\r\nParam2=0,6,\"20 30 24 01 30 06\",0x0010,0xDA,1,"
+                     "\"Manufacturers  Model Number\",\"\",\"VAT part number\","
+                     "0,20,\" \",,,,,,,,,;\r\n"));
     EXPECT_TRUE(vat.contains("\r\nEnum1=404,\"VAT Vacuum Valves\";\r\n"));
-    EXPECT_TRUE(vat.contains("\r\nGroup1=\"General Settings\",16,1,2,3,4,5,6,7,8,9,10,11,12,13,"
-                             "14,15,16;\r\n"));
+    EXPECT_TRUE(
+        vat.contains("\r\nGroup1=\"General Settings\",16,1,2,3,4,5,6,7,8,9,10,11,12,13,"
+                     "14,15,16;\r\n"));
 }
 
 // Our own example files: every parameter up to MaxInst is defined with all 21 fields, and every

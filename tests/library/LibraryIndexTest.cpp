@@ -1,5 +1,4 @@
 #include "LibraryTestSupport.h"
-
 #include "base/CorvixError.h"
 #include "library/LibraryIndex.h"
 
@@ -13,10 +12,10 @@ using RebuildTest = LibraryTest;
 
 TEST_F(RebuildTest, WritesOneSortedLinePerFileWithCrLf)
 {
-    for (const auto& [code, name] : {std::pair<QByteArray, QByteArray>{"3", "zeta"},
-                                     {"1", "Alpha"}}) {
-        ASSERT_TRUE(library->InstallEdsFile(
-            source("d.eds", MiniEds("10", "12", code, "1", "3", name))));
+    for (const auto& [code, name] :
+         {std::pair<QByteArray, QByteArray>{"3", "zeta"}, {"1", "Alpha"}}) {
+        ASSERT_TRUE(
+            library->InstallEdsFile(source("d.eds", MiniEds("10", "12", code, "1", "3", name))));
     }
     ASSERT_TRUE(library->InstallEdsFile(source("e.eds", MiniEds("1", "7", "2", "0x02", "0"))));
     // A file copied in by hand keeps its name; the index holds it in lower case.

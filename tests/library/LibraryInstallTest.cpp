@@ -1,5 +1,4 @@
 #include "LibraryTestSupport.h"
-
 #include "base/CorvixError.h"
 #include "device/DeviceNetDevice.h"
 #include "eds/EdsNormaliser.h"
@@ -24,7 +23,8 @@ TEST_F(InstallTest, StoresTheNormalisedTextUnderTheIdentityKey)
     };
     for (const auto& c : cases) {
         const QByteArray raw = MiniEds(c.vendor, c.type, c.code, c.major);
-        EXPECT_TRUE(library->InstallEdsFile(source("dev.eds", raw))) << log.lines.join('\n').toStdString();
+        EXPECT_TRUE(library->InstallEdsFile(source("dev.eds", raw)))
+            << log.lines.join('\n').toStdString();
         EXPECT_EQ(read(libraryFile(c.stored)), NormaliseEdsText(raw)) << c.stored.toStdString();
     }
     EXPECT_TRUE(log.lines.isEmpty());
@@ -54,10 +54,10 @@ TEST_F(InstallTest, RefusesFilesWithoutARequiredKeywordOrWithABadIdentity)
     }
     // Every definition error of the test device is logged.
     log.lines.clear();
-    EXPECT_FALSE(library->InstallEdsFile(source(
-        "bad.eds", MiniEds("90", "12", "3", "1", "1", "D",
-                           "[ParamClass]\n MaxInst = 2;\n[Params]\n ProxyParam1 = 1;\n"
-                           " Param2 = 0, 6, \"20 0F 24 02 30 01\", 0x0000, 0xC7, 1;\n"))));
+    EXPECT_FALSE(library->InstallEdsFile(
+        source("bad.eds", MiniEds("90", "12", "3", "1", "1", "D",
+                                  "[ParamClass]\n MaxInst = 2;\n[Params]\n ProxyParam1 = 1;\n"
+                                  " Param2 = 0, 6, \"20 0F 24 02 30 01\", 0x0000, 0xC7, 1;\n"))));
     EXPECT_EQ(log.lines, (QStringList{"ProxyParam1  is not supported by Corvix",
                                       "Too few fields in parameter definition of Parameter 2"}));
     EXPECT_FALSE(QFileInfo::exists(libraryFile("eds")));
@@ -111,8 +111,8 @@ TEST_F(InstallTest, DeviceIconComesFromIconEntryOrTheSourceName)
             source(icon, icon.toLatin1());
         }
         const QString key = QStringLiteral("eds/7_0_%1_1").arg(code);
-        const QByteArray raw = MiniEds("7", "0", QByteArray::number(code++), "1", "1", "D",
-                                       c.iconEntry);
+        const QByteArray raw =
+            MiniEds("7", "0", QByteArray::number(code++), "1", "1", "D", c.iconEntry);
         ASSERT_TRUE(library->InstallEdsFile(source("Dev.EDS", raw))) << c.name;
         EXPECT_EQ(QFileInfo::exists(libraryFile(key + ".ico")) ? read(libraryFile(key + ".ico"))
                                                                : QByteArray(),
@@ -123,8 +123,8 @@ TEST_F(InstallTest, DeviceIconComesFromIconEntryOrTheSourceName)
 
 TEST_F(InstallTest, InstalledFileGivesTheDeviceANetworkPlaces)
 {
-    ASSERT_TRUE(library->InstallEdsFile(
-        source("d.eds", MiniEds("0x5A", "12", "3", "1", "1", "Gate, X"))));
+    ASSERT_TRUE(
+        library->InstallEdsFile(source("d.eds", MiniEds("0x5A", "12", "3", "1", "1", "Gate, X"))));
     const auto device = library->CreateDeviceFromEdsFile(nullptr, 5, "EDS\\90_12_3_1.eds");
     EXPECT_EQ(device->ProductName, "Gate. X");
     EXPECT_EQ(device->VendorCode, 90);

@@ -4,12 +4,12 @@
 #include "library/EdsWizardLog.h"
 #include "library/TDeviceNetLib.h"
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -29,8 +29,10 @@ inline QByteArray MiniEds(const QByteArray& vendor, const QByteArray& type, cons
     return "[File]\n DescText = \"small, test\";\n CreateDate = 01-02-2024;\n"
            " CreateTime = 10:00:00;\n Revision = 1.0;\n[Device]\n VendCode = " +
            vendor + ";\n ProdType = " + type + ";\n ProdCode = " + code + ";\n MajRev = " + major +
-           ";\n MinRev = " + minor + ";\n VendName = \"Vendor\";\n ProdTypeStr = \"Type\";\n"
-           " ProdName = \"" + name + "\";\n" + extra;
+           ";\n MinRev = " + minor +
+           ";\n VendName = \"Vendor\";\n ProdTypeStr = \"Type\";\n"
+           " ProdName = \"" +
+           name + "\";\n" + extra;
 }
 
 // A library in a folder of its own, with a scripted prompt and a recorded wizard log.

@@ -1,5 +1,4 @@
 #include "LibraryTestSupport.h"
-
 #include "library/LibraryTreeModel.h"
 
 #include <QFileInfo>
@@ -25,8 +24,8 @@ QStringList Dump(const LibraryTreeModel& model, const QModelIndex& parent = {}, 
 }
 
 const QByteArrayList vendors = {"Vendor Ten", "Vendor One\t", "10", "1"};
-const QByteArrayList profiles = {"Generic", "Reserved", "Reserved", "Reserved", "Reserved",
-                                 "Reserved", "Reserved", "Discrete I/O"};
+const QByteArrayList profiles = {"Generic",  "Reserved", "Reserved", "Reserved",
+                                 "Reserved", "Reserved", "Reserved", "Discrete I/O"};
 
 TEST(LibraryTree, GroupsConsecutiveLinesByVendorAndProfile)
 {
@@ -69,8 +68,9 @@ TEST(LibraryTree, HandWrittenIndexLinesAreSkippedWithAMessage)
                  "eds\\1_7_2_1.eds", "nothing at all", "eds\\1_7_2_1.eds Kept Rev: 1.0",
                  "eds\\99999999999_7_2_1.eds Huge Rev: 1.0"},
                 vendors, profiles);
-    EXPECT_EQ(Dump(model), (QStringList{"Vendor One", "  Discrete I/O",
-                                        "    Kept Rev: 1.0 | eds\\1_7_2_1. | ICONS\\Profile7.ICO"}));
+    EXPECT_EQ(Dump(model),
+              (QStringList{"Vendor One", "  Discrete I/O",
+                           "    Kept Rev: 1.0 | eds\\1_7_2_1. | ICONS\\Profile7.ICO"}));
     ASSERT_EQ(model.Messages().size(), 6);
     EXPECT_TRUE(model.Messages().first().startsWith("Library.inf line 1 skipped"));
     EXPECT_TRUE(model.Messages().first().endsWith("eds\\my device.eds Copied Rev: 1.0"));
@@ -84,21 +84,34 @@ TEST(LibraryTree, DamagedNameListsNeverStopTheTree)
         QString vendor, profile;
     } cases[] = {
         {"empty", {}, {}, LibraryTreeModel::unknownVendorText, "Vendor Specific (7)"},
-        {"truncated vendors", {"Vendor Ten", "Vendor One", "10"}, profiles,
-         LibraryTreeModel::unknownVendorText, "Discrete I/O"},
-        {"odd line count keeps the halves", {"Vendor One", "1", "stray"}, {"a", "b"},
-         "Vendor One", "Vendor Specific (7)"},
-        {"a name that looks like a code", {"1", "Hand Made", "5", "1"}, profiles, "Hand Made",
+        {"truncated vendors",
+         {"Vendor Ten", "Vendor One", "10"},
+         profiles,
+         LibraryTreeModel::unknownVendorText,
+         "Discrete I/O"},
+        {"odd line count keeps the halves",
+         {"Vendor One", "1", "stray"},
+         {"a", "b"},
+         "Vendor One",
+         "Vendor Specific (7)"},
+        {"a name that looks like a code",
+         {"1", "Hand Made", "5", "1"},
+         profiles,
+         "Hand Made",
          "Discrete I/O"},
         {"empty name lines", {"", "", "1", "7"}, profiles, "", "Discrete I/O"},
-        {"code with blank is no match", {"Vendor One", "1 "}, profiles,
-         LibraryTreeModel::unknownVendorText, "Discrete I/O"},
+        {"code with blank is no match",
+         {"Vendor One", "1 "},
+         profiles,
+         LibraryTreeModel::unknownVendorText,
+         "Discrete I/O"},
     };
     for (const auto& c : cases) {
         LibraryTreeModel model;
         model.Build("/lib/", {"eds\\1_7_2_1.eds D Rev: 1.0"}, c.vendorLines, c.profileLines);
-        EXPECT_EQ(Dump(model), (QStringList{c.vendor, "  " + c.profile,
-                                            "    D Rev: 1.0 | eds\\1_7_2_1. | ICONS\\Profile7.ICO"}))
+        EXPECT_EQ(Dump(model),
+                  (QStringList{c.vendor, "  " + c.profile,
+                               "    D Rev: 1.0 | eds\\1_7_2_1. | ICONS\\Profile7.ICO"}))
             << c.name;
     }
 }
@@ -110,9 +123,9 @@ TEST_F(FillTest, AMissingIndexIsRebuiltAndMissingNameListsAreCreatedEmpty)
     ASSERT_TRUE(library->InstallEdsFile(source("d.eds", MiniEds("1", "7", "2", "1", "4", "Dev"))));
     LibraryTreeModel model;
     library->FillLibraryTree(model);
-    EXPECT_EQ(Dump(model), (QStringList{LibraryTreeModel::unknownVendorText,
-                                        "  Vendor Specific (7)",
-                                        "    Dev Rev: 1.4 | eds\\1_7_2_1. | ICONS\\Profile7.ICO"}));
+    EXPECT_EQ(Dump(model),
+              (QStringList{LibraryTreeModel::unknownVendorText, "  Vendor Specific (7)",
+                           "    Dev Rev: 1.4 | eds\\1_7_2_1. | ICONS\\Profile7.ICO"}));
     EXPECT_TRUE(QFileInfo::exists(libraryFile("Library.inf")));
     EXPECT_EQ(read(libraryFile("Vendown.inf")), "");
     EXPECT_EQ(read(libraryFile("Profiles.inf")), "");

@@ -1,10 +1,5 @@
 // The library panel: lazy device icons, installing with its log, the context menu and what a
 // device node carries when it is dragged.
-#include <QAction>
-#include <QMenu>
-#include <QMimeData>
-#include <QTreeView>
-
 #include "LibraryTestSupport.h"
 #include "library/LibraryFolder.h"
 #include "library/LibraryTreeModel.h"
@@ -12,6 +7,11 @@
 #include "library/ui/LibraryDrag.h"
 #include "library/ui/LibraryIconModel.h"
 #include "library/ui/LibraryTreeWindow.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMimeData>
+#include <QTreeView>
 
 namespace corvix::test {
 

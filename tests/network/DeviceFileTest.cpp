@@ -1,6 +1,5 @@
 // Device data files: export and import of one device section.
 #include "NetworkFixtures.h"
-
 #include "base/CorvixError.h"
 #include "device/DeviceNetDevice.h"
 #include "network/DeviceFile.h"
@@ -42,9 +41,10 @@ TEST(DeviceFile, ExportImportAndFilesThatAreNotDeviceData)
         return file.fileName();
     };
     // Another identity loads nothing and says so through the result.
-    EXPECT_FALSE(LoadDeviceFile(
-        *target, write("other.dev", "$Device Begin\r\n4\r\n1\r\n2\r\n3\r\n4\r\nx\r\n0\r\n"
-                                    "$Device End\r\n")));
+    EXPECT_FALSE(
+        LoadDeviceFile(*target, write("other.dev",
+                                      "$Device Begin\r\n4\r\n1\r\n2\r\n3\r\n4\r\nx\r\n0\r\n"
+                                      "$Device End\r\n")));
     EXPECT_EQ(target->Name, QStringLiteral("Belt"));
 
     const struct {

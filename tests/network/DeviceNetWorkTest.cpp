@@ -1,7 +1,6 @@
 // The device list of a network document: ordering, the browse semantics, the 64 limit, paste,
 // copying data between devices and relinking to the library.
 #include "NetworkFixtures.h"
-
 #include "base/CorvixError.h"
 #include "device/DeviceNetDevice.h"
 #include "network/DeviceNetWork.h"

@@ -1,14 +1,5 @@
 // The network window: name lines, the bus view's hit testing, which drags it accepts, what
 // drops, keys and the popup menu do, and the close question.
-#include <QAction>
-#include <QApplication>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QMimeData>
-#include <QMouseEvent>
-#include <QScrollBar>
-#include <QTimer>
-
 #include "NetworkFixtures.h"
 #include "base/ScriptedPrompt.h"
 #include "device/DeviceNetDevice.h"
@@ -19,6 +10,15 @@
 #include "network/ui/DeviceNetWorkWindow.h"
 #include "network/ui/DeviceNetWorkWindowPrivate.h"
 #include "network/ui/MacIdDlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
 
 using namespace corvix;
 using namespace corvix::test;

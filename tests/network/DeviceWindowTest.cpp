@@ -1,12 +1,5 @@
 // The device window as the network window opens it offline: its pages, the device data file
 // buttons, help by page and what happens when its device goes away.
-#include <QApplication>
-#include <QPlainTextEdit>
-#include <QTabWidget>
-#include <QAction>
-#include <QKeyEvent>
-#include <QTextBrowser>
-
 #include "NetworkFixtures.h"
 #include "base/ScriptedPrompt.h"
 #include "device/DeviceNetDevice.h"
@@ -15,6 +8,13 @@
 #include "network/ui/BusView.h"
 #include "network/ui/DeviceNetWorkWindow.h"
 #include "support/WaitFor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTextBrowser>
 
 using namespace corvix;
 using namespace corvix::test;
@@ -87,7 +87,8 @@ TEST_F(DeviceWindowTest, OpensOncePerDeviceWithThePagesItHas)
         EXPECT_EQ(tabCaptions(*window), c.captions) << c.macId;
         EXPECT_EQ(networkWindow->OpenDeviceWindow(c.macId), window) << "a second window opened";
         const TDeviceNetDevice& device = *network().DeviceAt(c.macId);
-        auto* eds = qobject_cast<TEDSForm*>(window->PageControl().widget(window->PageIndex(DevicePage::Eds)));
+        auto* eds = qobject_cast<TEDSForm*>(
+            window->PageControl().widget(window->PageIndex(DevicePage::Eds)));
         ASSERT_NE(eds, nullptr);
         EXPECT_EQ(eds->EdsIdInfo().toPlainText(), device.EdsInfo.join(u'\n'));
         EXPECT_TRUE(eds->EdsIdInfo().isReadOnly());

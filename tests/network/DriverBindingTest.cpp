@@ -6,11 +6,11 @@
 #include "network/DeviceNetWork.h"
 #include "support/WaitFor.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 using namespace corvix;
 using corvix::test::WaitFor;

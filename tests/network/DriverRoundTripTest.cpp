@@ -6,9 +6,9 @@
 
 #include <CorvixDriverContract.h>
 
-#include <QCoreApplication>
-
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 using namespace corvix;
 using corvix::test::WaitFor;
@@ -41,8 +41,8 @@ TEST(DriverRoundTrip, OnlineBrowseAndRequestsThroughThunks)
     Host host;
     int32_t length = int32_t(qstrlen(script));
     const char* settings = script;
-    const CorvixDriverHandle handle = driver.setUp(nullptr, host.status.address(), &length,
-                                                   &settings);
+    const CorvixDriverHandle handle =
+        driver.setUp(nullptr, host.status.address(), &length, &settings);
     ASSERT_NE(handle, 0u);
     EXPECT_NE(settings, script);  // the driver hands back its own copy of the settings
     ASSERT_TRUE(WaitFor([&] { return !host.statuses.isEmpty(); }));
@@ -57,9 +57,9 @@ TEST(DriverRoundTrip, OnlineBrowseAndRequestsThroughThunks)
     }
     EXPECT_EQ(host.records[5].mid(CORVIX_BROWSE_SERIAL_NUMBER), QByteArray("\x78\x56\x34\x12"));
 
-    EXPECT_EQ(driver.request(handle, 7, 5, "20 01 24 01 30 01", 0x0E, 0, nullptr,
-                             host.reply.address()),
-              0);
+    EXPECT_EQ(
+        driver.request(handle, 7, 5, "20 01 24 01 30 01", 0x0E, 0, nullptr, host.reply.address()),
+        0);
     const uint8_t value[] = {1, 0};
     driver.request(handle, 8, 5, "20 0F 24 01 30 01", 0x10, 2, value, host.reply.address());
     driver.request(handle, 9, 5, "20 01 24 01 30 09", 0x0E, 0, nullptr, host.reply.address());
@@ -82,8 +82,8 @@ TEST(DriverRoundTrip, UnknownHandlesAndClosedSessionsDoNothing)
     Host host;
     int32_t length = int32_t(qstrlen(script));
     const char* settings = script;
-    const CorvixDriverHandle handle = driver.setUp(nullptr, host.status.address(), &length,
-                                                   &settings);
+    const CorvixDriverHandle handle =
+        driver.setUp(nullptr, host.status.address(), &length, &settings);
     driver.request(handle, 1, 5, "20 01 24 01 30 01", 0x0E, 0, nullptr, host.reply.address());
     driver.close(handle);  // before the queued reply was delivered
     driver.who(0, host.browse.address());

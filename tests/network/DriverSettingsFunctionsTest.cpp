@@ -2,10 +2,10 @@
 // store, and a text never runs past the driver's buffer.
 #include "link/DriverSettingsFunctions.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <iterator>
-
-#include <gtest/gtest.h>
 
 using namespace corvix;
 

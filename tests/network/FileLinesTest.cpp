@@ -3,11 +3,11 @@
 #include "network/DeviceLayout.h"
 #include "network/FileLines.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -29,13 +29,17 @@ TEST(FileLines, EveryLineEndIsAcceptedAndCodePageBytesSurvive)
         {"no final ending", "a\r\nb", {"a", "b"}},
         {"empty lines kept", "\r\n\r\n", {"", ""}},
         {"empty file", "", {}},
-        {"code page 1252", "M\xFC" "ller \x80\r\n", {QStringLiteral(u"Müller €")}},
+        {"code page 1252",
+         "M\xFC"
+         "ller \x80\r\n",
+         {QStringLiteral(u"Müller €")}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SplitFileLines(c.bytes), c.lines) << c.name;
     }
     EXPECT_EQ(JoinFileLines({QStringLiteral(u"Müller €"), "", "x"}),
-              QByteArray("M\xFC" "ller \x80\r\n\r\nx\r\n"));
+              QByteArray("M\xFC"
+                         "ller \x80\r\n\r\nx\r\n"));
 }
 
 TEST(FileLines, MarkersIgnoreCaseButNotBlanksAndNumbersAreStrict)
@@ -48,9 +52,16 @@ TEST(FileLines, MarkersIgnoreCaseButNotBlanksAndNumbersAreStrict)
     const struct {
         QString line;
         std::optional<int> value;
-    } numbers[] = {{"0", 0},     {"63", 63},      {"64", std::nullopt}, {"", std::nullopt},
-                   {"-1", std::nullopt}, {"+1", std::nullopt}, {" 1", std::nullopt},
-                   {"1a", std::nullopt}, {"99999999999", std::nullopt}, {"0x10", std::nullopt}};
+    } numbers[] = {{"0", 0},
+                   {"63", 63},
+                   {"64", std::nullopt},
+                   {"", std::nullopt},
+                   {"-1", std::nullopt},
+                   {"+1", std::nullopt},
+                   {" 1", std::nullopt},
+                   {"1a", std::nullopt},
+                   {"99999999999", std::nullopt},
+                   {"0x10", std::nullopt}};
     for (const auto& n : numbers) {
         EXPECT_EQ(ParseDecimalLine(n.line, 63), n.value) << n.line.toStdString();
     }

@@ -1,6 +1,5 @@
 // The network file: byte-exact round trips, the marker rules and every failure of loading.
 #include "NetworkFixtures.h"
-
 #include "base/ScriptedPrompt.h"
 #include "device/DeviceNetDevice.h"
 #include "network/DeviceNetWork.h"
@@ -106,37 +105,79 @@ TEST(NetworkFile, MarkersAndFailuresOfLoading)
         QString driverFile;
     } cases[] = {
         {"empty network", "$Network Begin|$NetWork End", true, {}, {}, {}},
-        {"end marker in lower case", "$Network Begin|" + device.arg(1) + "|$Network End", true,
-         {1}, {}, {}},
-        {"end marker in capitals", "$NETWORK BEGIN|" + device.arg(1) + "|$NETWORK END", true,
-         {1}, {}, {}},
+        {"end marker in lower case",
+         "$Network Begin|" + device.arg(1) + "|$Network End",
+         true,
+         {1},
+         {},
+         {}},
+        {"end marker in capitals",
+         "$NETWORK BEGIN|" + device.arg(1) + "|$NETWORK END",
+         true,
+         {1},
+         {},
+         {}},
         {"driver section after the devices",
          "$Network Begin|c|" + device.arg(2) + "|$Driver Begin|drv|cfg|$Driver End|$NetWork End",
-         true, {2}, {}, "drv"},
+         true,
+         {2},
+         {},
+         "drv"},
         {"device lines in another case",
-         "$Network Begin|$DEVICE BEGIN|3|9|9|9|9|n|0|$device end|$NetWork End", true, {3}, {},
+         "$Network Begin|$DEVICE BEGIN|3|9|9|9|9|n|0|$device end|$NetWork End",
+         true,
+         {3},
+         {},
          {}},
         {"same MAC ID twice keeps the first",
-         "$Network Begin|" + device.arg(4) + "|$Device Begin|4|8|8|8|8|x|0|$Device End|"
-         "$NetWork End", true, {4}, {}, {}},
+         "$Network Begin|" + device.arg(4) +
+             "|$Device Begin|4|8|8|8|8|x|0|$Device End|"
+             "$NetWork End",
+         true,
+         {4},
+         {},
+         {}},
         {"no begin marker", device.arg(1) + "|$NetWork End", false, {}, wrongFormat, {}},
         {"no end marker", "$Network Begin|" + device.arg(1), false, {}, wrongFormat, {}},
         {"marker with a blank", "$Network Begin |$NetWork End", false, {}, wrongFormat, {}},
         {"section without end",
-         "$Network Begin|" + device.arg(1) + "|$Device Begin|2|9|9|9|9|n|0|$NetWork End", false,
-         {1}, "line 11 has no \"$Device End\"", {}},
-        {"short section", "$Network Begin|" + device.arg(1) + "|$Device Begin|2|9|$Device End|"
-         "$NetWork End", false, {1}, "line 11 is too short", {}},
-        {"name line missing", "$Network Begin|$Device Begin|2|9|9|9|9|$Device End|$NetWork End",
-         false, {}, "is too short", {}},
+         "$Network Begin|" + device.arg(1) + "|$Device Begin|2|9|9|9|9|n|0|$NetWork End",
+         false,
+         {1},
+         "line 11 has no \"$Device End\"",
+         {}},
+        {"short section",
+         "$Network Begin|" + device.arg(1) +
+             "|$Device Begin|2|9|$Device End|"
+             "$NetWork End",
+         false,
+         {1},
+         "line 11 is too short",
+         {}},
+        {"name line missing",
+         "$Network Begin|$Device Begin|2|9|9|9|9|$Device End|$NetWork End",
+         false,
+         {},
+         "is too short",
+         {}},
         {"letters in the vendor line",
-         "$Network Begin|$Device Begin|2|x9|9|9|9|n|0|$Device End|$NetWork End", false, {},
-         "Line 4 should hold the vendor ID", {}},
+         "$Network Begin|$Device Begin|2|x9|9|9|9|n|0|$Device End|$NetWork End",
+         false,
+         {},
+         "Line 4 should hold the vendor ID",
+         {}},
         {"MAC ID out of range",
-         "$Network Begin|$Device Begin|64|9|9|9|9|n|0|$Device End|$NetWork End", false, {},
-         "MAC ID of a device (0 to 63)", {}},
-        {"driver section at the very end", "$Network Begin|$NetWork End|$Driver Begin|drv",
-         false, {}, "driver section at line 3", {}},
+         "$Network Begin|$Device Begin|64|9|9|9|9|n|0|$Device End|$NetWork End",
+         false,
+         {},
+         "MAC ID of a device (0 to 63)",
+         {}},
+        {"driver section at the very end",
+         "$Network Begin|$NetWork End|$Driver Begin|drv",
+         false,
+         {},
+         "driver section at line 3",
+         {}},
     };
     for (const auto& c : cases) {
         PromptGuard guard;
@@ -150,8 +191,8 @@ TEST(NetworkFile, MarkersAndFailuresOfLoading)
             EXPECT_TRUE(shown.isEmpty()) << c.name << ": " << shown.join('\n').toStdString();
         } else {
             ASSERT_EQ(shown.size(), 1) << c.name;
-            EXPECT_TRUE(shown.first().contains(c.message)) << c.name << ": "
-                                                           << shown.first().toStdString();
+            EXPECT_TRUE(shown.first().contains(c.message))
+                << c.name << ": " << shown.first().toStdString();
         }
     }
 }

@@ -2,19 +2,19 @@
 
 #include "eds/EdsNormaliser.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 namespace corvix::test {
 
 // Library keys of our example EDS files.
-inline const char* const IoBlockKey = "1313_7_101_1";       // 10 parameters
-inline const char* const DriveKey = "1313_2_202_3";         // 11 parameters
-inline const char* const SensorKey = "1313_6_305_1";        // no parameters
-inline const char* const ScannerKey = "1313_12_100_1";      // DNS100 scanner
+inline const char* const IoBlockKey = "1313_7_101_1";   // 10 parameters
+inline const char* const DriveKey = "1313_2_202_3";     // 11 parameters
+inline const char* const SensorKey = "1313_6_305_1";    // no parameters
+inline const char* const ScannerKey = "1313_12_100_1";  // DNS100 scanner
 
 // A library folder holding the example EDS files in stored (normalised) form under their keys.
 class ExampleLibrary {

@@ -12,8 +12,8 @@ using corvix::test::WaitFor;
 
 namespace {
 
-const QString TestDriver = QStringLiteral(CORVIX_TEST_DRIVER_DIR "/ScriptedTestDriver") +
-                           SharedLibrary::fileMask().mid(1);
+const QString TestDriver =
+    QStringLiteral(CORVIX_TEST_DRIVER_DIR "/ScriptedTestDriver") + SharedLibrary::fileMask().mid(1);
 
 // Node 5 answers a read of its vendor ID; a read of attribute 2 is never answered.
 const QString Script = QStringLiteral("reply|5|14|20 01 24 01 30 01|1|142|2105");

@@ -1,13 +1,6 @@
 // The class/instance editor end to end: requests composed in the page go through the real
 // serial driver library to a simulated node behind the adapter on a pseudo-terminal, and the
 // node's replies come back into the page.
-#include <gtest/gtest.h>
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QPlainTextEdit>
-#include <QPushButton>
-
 #include "base/CallbackThunk.h"
 #include "base/ScriptedPrompt.h"
 #include "base/StatusText.h"
@@ -23,6 +16,13 @@
 #include "support/Screenshot.h"
 #include "support/SimulatedNodes.h"
 #include "support/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 using namespace corvix;
 using namespace corvix::sim;
@@ -212,8 +212,8 @@ TEST_F(ClassInstanceEditorTest, ANodeThatIsNotThereIsReportedOncePerRequest)
     form = std::make_unique<TClassInstanceeditorForm>(&network, absent.get());
     form->Activate();
     SendAndWait();
-    EXPECT_EQ(asked.texts(), QStringList{QStringLiteral(
-                                 "The requested module was not available on the network")});
+    EXPECT_EQ(asked.texts(),
+              QStringList{QStringLiteral("The requested module was not available on the network")});
     SendAndWait();
     EXPECT_EQ(asked.texts().size(), 2);
     EXPECT_TRUE(Shown().isEmpty());

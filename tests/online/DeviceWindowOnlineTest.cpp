@@ -1,12 +1,6 @@
 // The device window of an online network, end to end through the real serial driver and the
 // simulated adapter: the pages that only exist online, the online state reaching the active
 // page, and the offer to write edited values when the window closes.
-#include <gtest/gtest.h>
-
-#include <QPushButton>
-#include <QRegularExpression>
-#include <QTabWidget>
-
 #include "base/ScriptedPrompt.h"
 #include "core/PtyFrontEnd.h"
 #include "device/DeviceNetDevice.h"
@@ -20,6 +14,12 @@
 #include "online/SimulatedSerialLine.h"
 #include "support/SimulatedNodes.h"
 #include "support/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
 
 using namespace corvix;
 using namespace corvix::sim;
@@ -47,10 +47,10 @@ protected:
         document->AddDevice(DriveMac, 1313, 2, 202, 3, QString());
         networkWindow = std::make_unique<TDeviceNetWorkWindow>(std::move(document));
         TDeviceNetWork& network = networkWindow->Network();
-        QObject::connect(&network, &TDeviceNetWork::connectionStateChanged,
-                         networkWindow.get(), [&network, this] {
-                             networkWindow->onConnectionStateChanged(
-                                 network.IsOnline(), int(network.NetworkStatus()));
+        QObject::connect(&network, &TDeviceNetWork::connectionStateChanged, networkWindow.get(),
+                         [&network, this] {
+                             networkWindow->onConnectionStateChanged(network.IsOnline(),
+                                                                     int(network.NetworkStatus()));
                          });
         networkWindow->show();
         ASSERT_TRUE(GoOnlineThroughSerialDriver(network, *pty));
@@ -101,15 +101,15 @@ TEST_F(DeviceWindowOnlineTest, OnlinePagesAndTheQuestionOnEntering)
     drive->close();
 
     TDeviceNetDeviceGuiform* scanner = open(ScannerMac, PromptButton::Yes);
-    EXPECT_EQ(tabCaptions(*scanner),
-              QStringList({"&Parameter", "&Scanlist", "&Input", "&Output", "&Diagnostics",
-                           "Advan&ced", "&EDS"}));
+    EXPECT_EQ(tabCaptions(*scanner), QStringList({"&Parameter", "&Scanlist", "&Input", "&Output",
+                                                  "&Diagnostics", "Advan&ced", "&EDS"}));
     // Yes reads every parameter of the scanner once.
     const int parameters = scanner->Device()->ParameterCount(0);
     ASSERT_GT(parameters, 0);
-    EXPECT_TRUE(WaitFor([&] { return scanner->ParameterPage()->Idle() &&
-                                     requests.filter(QRegularExpression("^0E/")).size() == parameters; }))
-        << requests.join(u' ').toStdString();
+    EXPECT_TRUE(WaitFor([&] {
+        return scanner->ParameterPage()->Idle() &&
+               requests.filter(QRegularExpression("^0E/")).size() == parameters;
+    })) << requests.join(u' ').toStdString();
 }
 
 TEST_F(DeviceWindowOnlineTest, GoingOfflineReachesTheActivePage)

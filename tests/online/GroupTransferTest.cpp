@@ -1,10 +1,5 @@
 // Upload all and download all of a device's parameters, end to end through the real serial
 // driver library and the simulated adapter on a pseudo-terminal.
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 #include "base/ScriptedPrompt.h"
 #include "core/PtyFrontEnd.h"
 #include "device/DeviceFixtures.h"
@@ -14,12 +9,17 @@
 #include "support/SimulatedNodes.h"
 #include "support/WaitFor.h"
 
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 using namespace corvix;
 using namespace corvix::sim;
-using corvix::test::ParamEntry;
 using corvix::test::IdentityNode;
-using corvix::test::UnsignedParameter;
 using corvix::test::OnlineThroughSerialDriverTest;
+using corvix::test::ParamEntry;
+using corvix::test::UnsignedParameter;
 using corvix::test::WaitFor;
 
 namespace {

@@ -10,9 +10,9 @@
 #include "support/SimulatedNodes.h"
 #include "support/WaitFor.h"
 
-#include <QCoreApplication>
-
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 using namespace corvix;
 using namespace corvix::sim;
@@ -21,7 +21,6 @@ using corvix::test::SpeedNode;
 using corvix::test::WaitFor;
 
 namespace {
-
 
 // Records the messages a parameter posts to the window that asked.
 class NotifyWindow : public QObject {

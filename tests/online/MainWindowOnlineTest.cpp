@@ -1,7 +1,7 @@
 // The main window end to end: a new network goes online through the real serial driver on the
 // simulated adapter, the browse fills the bus view's document, and the network goes offline.
-#include "base/ScriptedPrompt.h"
 #include "app/ui/MainForm.h"
+#include "base/ScriptedPrompt.h"
 #include "core/PtyFrontEnd.h"
 #include "device/DeviceNetDevice.h"
 #include "network/DeviceNetWork.h"
@@ -10,11 +10,11 @@
 #include "support/SimulatedNodes.h"
 #include "support/WaitFor.h"
 
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QDir>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 using namespace corvix;
 using namespace corvix::sim;

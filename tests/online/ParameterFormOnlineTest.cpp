@@ -1,16 +1,6 @@
 // The parameter page online, end to end through the real serial driver library and the
 // simulated adapter: the upload offered on entering, the progress window and what ends a group
 // transfer, the pictures of single transfers, and the download offered on leaving.
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QTabWidget>
-#include <QTableView>
-
 #include "base/ScriptedPrompt.h"
 #include "core/PtyFrontEnd.h"
 #include "device/ParameterFormFixture.h"
@@ -22,18 +12,27 @@
 #include "support/SimulatedNodes.h"
 #include "support/WaitFor.h"
 
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
 using namespace corvix;
 using namespace corvix::sim;
-using corvix::test::OnlineThroughSerialDriverTest;
-using corvix::test::IdentityNode;
-using corvix::test::UnsignedParameter;
 using corvix::test::DownloadQuestion;
+using corvix::test::IdentityNode;
+using corvix::test::OnlineThroughSerialDriverTest;
+using corvix::test::UnsignedParameter;
 using corvix::test::UploadQuestion;
 using corvix::test::WaitFor;
 using Column = TParameterTableModel::Column;
 
 namespace {
-
 
 // The node behind the page's test device: USINTs P1..P3 hold 5, 1 (of 0..2) and 7, P3 read-only;
 // the UINT P4 holds 8.

@@ -2,19 +2,19 @@
 
 // Going online the way the program does, through the real serial driver library, to the
 // simulated adapter on a pseudo-terminal; and reading what the simulated nodes were asked.
-#include <QRegularExpression>
-#include <QString>
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <optional>
-
 #include "base/ScriptedPrompt.h"
 #include "base/SharedLibrary.h"
 #include "core/PtyFrontEnd.h"
 #include "network/DeviceNetWork.h"
 #include "support/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <functional>
+#include <optional>
 
 namespace corvix::test {
 

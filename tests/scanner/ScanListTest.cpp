@@ -5,7 +5,10 @@
 namespace corvix {
 namespace {
 
-TScanListEntry& entry(TDevScannerCfgClass& cfg, int index) { return cfg.ScanList[index - 1]; }
+TScanListEntry& entry(TDevScannerCfgClass& cfg, int index)
+{
+    return cfg.ScanList[index - 1];
+}
 
 // Gives every entry an I/O size, so that no entry is free.
 void fillAllEntries(TDevScannerCfgClass& cfg)
@@ -126,8 +129,8 @@ TEST(ScanList, AdrNodeSpaceKeepsRecordsWordAligned)
 {
     TDevScannerCfgClass cfg(nullptr, {});
     TADRNodeRecord& node = cfg.AdrData.Nodes[4];
-    node.Parameters = {{1, 0x10, 6, QByteArray(6, '\0'), 2, QByteArray(2, '\0')},  // 15 -> 16
-                       {2, 0x10, 6, QByteArray(6, '\0'), 0, {}},                   // +13 -> 30
+    node.Parameters = {{1, 0x10, 6, QByteArray(6, '\0'), 2, QByteArray(2, '\0')},   // 15 -> 16
+                       {2, 0x10, 6, QByteArray(6, '\0'), 0, {}},                    // +13 -> 30
                        {3, 0x10, 4, QByteArray(4, '\0'), 1, QByteArray(1, '\0')}};  // +12 -> 42
     node.ParameterCount = 3;
     EXPECT_EQ(cfg.AdrNodeSpace(4), 42);

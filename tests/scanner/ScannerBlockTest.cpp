@@ -1,6 +1,5 @@
-#include "scanner/DevScannerCfg.h"
-
 #include "base/CorvixError.h"
+#include "scanner/DevScannerCfg.h"
 
 #include <gtest/gtest.h>
 

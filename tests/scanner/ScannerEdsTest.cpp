@@ -1,6 +1,5 @@
-#include "scanner/DevScannerCfg.h"
-
 #include "base/CorvixError.h"
+#include "scanner/DevScannerCfg.h"
 
 #include <gtest/gtest.h>
 
@@ -56,40 +55,68 @@ TEST(ScannerEds, BuildsMemoryTablesOfEveryKind)
         QStringList outputs, outputTypes;
         int outputWidth;
     };
-    const QStringList blockTransfer = {"Discrete/4/16",     "BlockXfer 62/124/0",
-                                       "BlockXfer 61/122/0", "BlockXfer 60/120/0",
-                                       "BlockXfer 59/118/0", "BlockXfer 58/116/0",
-                                       "BlockXfer 57/114/0"};
+    const QStringList blockTransfer = {
+        "Discrete/4/16",      "BlockXfer 62/124/0", "BlockXfer 61/122/0", "BlockXfer 60/120/0",
+        "BlockXfer 59/118/0", "BlockXfer 58/116/0", "BlockXfer 57/114/0"};
     const Case cases[] = {
-        {"kind 1", "MemoryTables=1;\r\n", {"Discrete/64/16", "MFile/304/0"}, {}, 1,
-         {"Discrete/64/16", "MFile/300/0"}, {}, 1},
-        {"kind 2", "MemoryTables=2;\r\n", {"Assembly Data/492/0"}, {}, 1,
-         {"Assembly Data/492/0"}, {}, 1},
-        {"kind 3", "MemoryTables=3;\r\n", blockTransfer, {}, 1, blockTransfer, {}, 1},
-        {"kind 4", "MemoryTables=4;\r\n", {"Discrete/364/16"}, {}, 1, {"Discrete/492/528"}, {},
+        {"kind 1",
+         "MemoryTables=1;\r\n",
+         {"Discrete/64/16", "MFile/304/0"},
+         {},
+         1,
+         {"Discrete/64/16", "MFile/300/0"},
+         {},
          1},
+        {"kind 2",
+         "MemoryTables=2;\r\n",
+         {"Assembly Data/492/0"},
+         {},
+         1,
+         {"Assembly Data/492/0"},
+         {},
+         1},
+        {"kind 3", "MemoryTables=3;\r\n", blockTransfer, {}, 1, blockTransfer, {}, 1},
+        {"kind 4", "MemoryTables=4;\r\n", {"Discrete/364/16"}, {}, 1, {"Discrete/492/528"}, {}, 1},
         {"kind 0: typed inputs, sized outputs",
          "MemoryTables=0;\r\n1InTable1=4,C7,\"Words\";\r\n1InTable2=2,D3,\"Longs\";\r\n"
          "OutputTable0=\"Out A\",2,10,16;\r\nOutputTable1=\"Out B\",3,2,0;\r\n"
          "InputTable0=\"Ignored\",1,1,0;\r\n",
-         {"Words/8/0", "Longs/8/0"}, {"C7", "D3"}, 4,
-         {"Out A/20/16", "Out B/8/0"}, {"", ""}, 4},
+         {"Words/8/0", "Longs/8/0"},
+         {"C7", "D3"},
+         4,
+         {"Out A/20/16", "Out B/8/0"},
+         {"", ""},
+         4},
         {"kind 0: width code other than 2 or 3",
-         "MemoryTables=0;\r\nInputTable0=\"Bytes\",1,6,8;\r\n", {"Bytes/6/8"}, {""}, 1, {}, {},
+         "MemoryTables=0;\r\nInputTable0=\"Bytes\",1,6,8;\r\n",
+         {"Bytes/6/8"},
+         {""},
+         1,
+         {},
+         {},
          1},
         {"no kind: typed tables only",
          "1OutTable1=4,D2,\"Out\";\r\n1InTable1=4,\"C5\",\"In\";\r\n"
          "InputTable0=\"Ignored\",1,1,0;\r\n",
-         {"In/32/0"}, {"C5"}, 1, {"Out/8/0"}, {"D2"}, 2},
-        {"table 1 key does not match table 10", "1InTable10=1,C1,\"Ten\";\r\n", {}, {}, 1, {}, {},
+         {"In/32/0"},
+         {"C5"},
+         1,
+         {"Out/8/0"},
+         {"D2"},
+         2},
+        {"table 1 key does not match table 10",
+         "1InTable10=1,C1,\"Ten\";\r\n",
+         {},
+         {},
+         1,
+         {},
+         {},
          1},
-        {"hexadecimal count", "1InTable1=0x10,C6,\"Hex\";\r\n", {"Hex/16/0"}, {"C6"}, 1, {}, {},
-         1},
+        {"hexadecimal count", "1InTable1=0x10,C6,\"Hex\";\r\n", {"Hex/16/0"}, {"C6"}, 1, {}, {}, 1},
     };
     for (const Case& c : cases) {
         const TDevScannerCfgClass cfg(nullptr, c.text);
-        EXPECT_EQ(tables(cfg.InputTableNames, cfg.InputTableSizes, cfg.InputReadOnlyBits),
-                  c.inputs)
+        EXPECT_EQ(tables(cfg.InputTableNames, cfg.InputTableSizes, cfg.InputReadOnlyBits), c.inputs)
             << c.name;
         EXPECT_EQ(cfg.InputTableTypes, c.inputTypes) << c.name;
         EXPECT_EQ(cfg.InputElementWidth, c.inputWidth) << c.name;
@@ -111,12 +138,10 @@ TEST(ScannerEds, ReadsAnnouncedFeatures)
     };
     const Case cases[] = {
         {"nothing announced", "MemoryTables=2;\r\n", false, false, false, false, 0},
-        {"all announced",
-         "1SlaveMode=1;\r\n1SharedInputs=1;\r\nADR=2048;\r\nQuickConnect=1;\r\n", true, true,
-         true, true, 2048},
-        {"all switched off",
-         "1SlaveMode=0;\r\n1SharedInputs=0;\r\nADR=0;\r\nQuickConnect=0;\r\n", false, false,
-         false, false, 0},
+        {"all announced", "1SlaveMode=1;\r\n1SharedInputs=1;\r\nADR=2048;\r\nQuickConnect=1;\r\n",
+         true, true, true, true, 2048},
+        {"all switched off", "1SlaveMode=0;\r\n1SharedInputs=0;\r\nADR=0;\r\nQuickConnect=0;\r\n",
+         false, false, false, false, 0},
         {"shared inputs without vendor prefix", "SharedInputs=1;\r\n", false, true, false, false,
          0},
         {"ADR size in hexadecimal", "ADR=0x400;\r\n", false, false, true, false, 1024},
@@ -173,10 +198,9 @@ TEST(ScannerEds, ReadsLinearMappingTables)
         "90_InternalOutputMappingTable1=1,\"Out help\",\"Y\",0,16,0,0,\"Y\",\"\";\r\n");
     ASSERT_EQ(cfg.InputHitachiTables.size(), 2);
     EXPECT_EQ(cfg.InputHitachiHelp, "Rows are words");
-    EXPECT_EQ(cfg.InputHitachiTables[0], (THitachiLinearMappingTable{"X", 1, 4096, 2, 3, "X",
-                                                                       ".0"}));
-    EXPECT_EQ(cfg.InputHitachiTables[1], (THitachiLinearMappingTable{"WX", 0, 32, 0, 0, "WX",
-                                                                       ""}));
+    EXPECT_EQ(cfg.InputHitachiTables[0],
+              (THitachiLinearMappingTable{"X", 1, 4096, 2, 3, "X", ".0"}));
+    EXPECT_EQ(cfg.InputHitachiTables[1], (THitachiLinearMappingTable{"WX", 0, 32, 0, 0, "WX", ""}));
     ASSERT_EQ(cfg.OutputHitachiTables.size(), 1);
     EXPECT_EQ(cfg.OutputHitachiHelp, "Out help");
     EXPECT_EQ(cfg.OutputHitachiTables[0].FirstAddress, 16);
@@ -192,17 +216,20 @@ TEST(ScannerEds, IgnoresBrokenLinearMappingDefinitions)
     const QByteArray good = "1,\"h\",\"G\",0,1,0,0,\"G\",\"\";\r\n";
     const Case cases[] = {
         // A definition whose field count does not fit is skipped; the next one still counts.
-        {"wrong field count", "90InternalInputMappingTable1=1,\"h\",\"A\",0,1;\r\n"
-                              "90InternalInputMappingTable2=" + good,
+        {"wrong field count",
+         "90InternalInputMappingTable1=1,\"h\",\"A\",0,1;\r\n"
+         "90InternalInputMappingTable2=" +
+             good,
          {"G"}},
-        {"bad number discards all", "90InternalInputMappingTable1=" + good +
-                                        "90InternalInputMappingTable2=1,\"h\",\"B\",0,1y,0,0,"
-                                        "\"B\",\"\";\r\n",
+        {"bad number discards all",
+         "90InternalInputMappingTable1=" + good +
+             "90InternalInputMappingTable2=1,\"h\",\"B\",0,1y,0,0,"
+             "\"B\",\"\";\r\n",
          {}},
         {"more tables announced than written",
-         "90InternalInputMappingTable1=2,\"h\",\"A\",0,1,0,0,\"A\",\"\";\r\n", {}},
-        {"key without vendor prefix is not a definition",
-         "InternalInputMappingTable1=" + good, {}},
+         "90InternalInputMappingTable1=2,\"h\",\"A\",0,1,0,0,\"A\",\"\";\r\n",
+         {}},
+        {"key without vendor prefix is not a definition", "InternalInputMappingTable1=" + good, {}},
     };
     for (const Case& c : cases) {
         const TDevScannerCfgClass cfg(nullptr, c.text);

@@ -1,5 +1,4 @@
 #include "SimFixtures.h"
-
 #include "base/CorvixError.h"
 #include "core/CipValueCodec.h"
 

@@ -1,17 +1,16 @@
 #include "SimFixtures.h"
-
 #include "base/CorvixError.h"
 #include "core/BridgeDescription.h"
 #include "core/NetworkDescription.h"
 #include "eds/EdsKeywordCheck.h"
 #include "eds/EdsNormaliser.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 using namespace corvix;
 using namespace corvix::sim;
@@ -24,7 +23,8 @@ const QString ExampleFolder = QStringLiteral(CORVIX_SOURCE_DIR "/data/eds");
 // One node at MAC ID 1 from a file of data/eds, with extra JSON members.
 SimNode NodeFrom(const char* eds, const char* extra = "")
 {
-    const QByteArray json = QByteArray(R"({"nodes":[{"macId":1,"eds":")") + eds + "\"" + extra + "}]}";
+    const QByteArray json =
+        QByteArray(R"({"nodes":[{"macId":1,"eds":")") + eds + "\"" + extra + "}]}";
     SimNetwork network = ParseNetworkDescription(json, ExampleFolder).network;
     return *network.node(1);
 }
@@ -39,7 +39,8 @@ std::uint32_t Number(const QByteArray& bytes)
 
 QString ShortString(const QByteArray& bytes)
 {
-    return QString::fromLatin1(bytes.mid(1, bytes.isEmpty() ? 0 : static_cast<std::uint8_t>(bytes[0])));
+    return QString::fromLatin1(
+        bytes.mid(1, bytes.isEmpty() ? 0 : static_cast<std::uint8_t>(bytes[0])));
 }
 
 TEST(EdsNode, EveryExampleFileAnswersWithItsIdentityAndParameterCount)
@@ -63,7 +64,8 @@ TEST(EdsNode, EveryExampleFileAnswersWithItsIdentityAndParameterCount)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         SimNode node = NodeFrom(c.file);
-        const auto get = [&node](std::uint16_t classId, std::uint16_t instance, std::uint8_t attribute) {
+        const auto get = [&node](std::uint16_t classId, std::uint16_t instance,
+                                 std::uint8_t attribute) {
             return node.handle(Request(0x0E, classId, instance, attribute));
         };
         EXPECT_EQ(Number(get(1, 1, 1).data), c.vendor);
@@ -100,9 +102,12 @@ TEST(EdsNode, DriveServesTheParametersOfItsFile)
         {"descriptor as written", Request(0x0E, 0x0F, 9, 4), "54 00"},
         {"BOOL has enumeration strings", Request(0x0E, 0x0F, 7, 4), "02 00"},
         {"type and size", Request(0x0E, 0x0F, 4, 5), "C8"},
-        {"name without the display number", Request(0x0E, 0x0F, 1, 7), "10 4F 75 74 70 75 74 20 66 72 65 71 75 65 6E 63 79"},
+        {"name without the display number", Request(0x0E, 0x0F, 1, 7),
+         "10 4F 75 74 70 75 74 20 66 72 65 71 75 65 6E 63 79"},
         {"units", Request(0x0E, 0x0F, 1, 8), "02 48 7A"},
-        {"help as written", Request(0x0E, 0x0F, 6, 9), "1D 41 20 6E 61 6D 65 20 6F 66 20 75 70 20 74 6F 20 31 36 20 63 68 61 72 61 63 74 65 72 73"},
+        {"help as written", Request(0x0E, 0x0F, 6, 9),
+         "1D 41 20 6E 61 6D 65 20 6F 66 20 75 70 20 74 6F 20 31 36 20 63 68 61 72 61 63 74 65 72 "
+         "73"},
         {"signed minimum", Request(0x0E, 0x0F, 2, 10), "48 F4"},
         {"signed maximum", Request(0x0E, 0x0F, 2, 11), "B8 0B"},
         {"UDINT maximum fills 32 bits", Request(0x0E, 0x0F, 4, 11), "FF FF FF FF"},
@@ -113,9 +118,11 @@ TEST(EdsNode, DriveServesTheParametersOfItsFile)
         {"negative offset", Request(0x0E, 0x0F, 9, 16), "70 FE"},
         {"precision", Request(0x0E, 0x0F, 9, 21), "01"},
         {"no scaling without the descriptor bit", Request(0x0E, 0x0F, 10, 14), "01 00"},
-        {"enumeration string", Request(0x4B, 0x0F, 10, std::nullopt, "01"), "11 53 65 6E 73 6F 72 6C 65 73 73 20 76 65 63 74 6F 72"},
+        {"enumeration string", Request(0x4B, 0x0F, 10, std::nullopt, "01"),
+         "11 53 65 6E 73 6F 72 6C 65 73 73 20 76 65 63 74 6F 72"},
         {"group name", Request(0x0E, 0x10, 2, 1), "05 53 65 74 75 70"},
-        {"group members", Request(0x01, 0x10, 3, std::nullopt), "0E 49 64 65 6E 74 69 66 69 63 61 74 69 6F 6E 01 00 06 00"},
+        {"group members", Request(0x01, 0x10, 3, std::nullopt),
+         "0E 49 64 65 6E 74 69 66 69 63 61 74 69 6F 6E 01 00 06 00"},
     };
     SimNode node = NodeFrom("example_ac_drive.eds");
     for (const Case& c : cases) {
@@ -126,8 +133,10 @@ TEST(EdsNode, DriveServesTheParametersOfItsFile)
     const Case sets[] = {
         {"read-only in its descriptor", Request(0x10, 0x0F, 1, 1, "01 00"), "0E"},
         {"below the file's minimum", Request(0x10, 0x0F, 3, 1, "00 00"), "09"},
-        {"text of 16 characters", Request(0x10, 0x0F, 6, 1, "10 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41"), "00"},
-        {"text above its maximum length", Request(0x10, 0x0F, 6, 1, "11 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41"), "09"},
+        {"text of 16 characters",
+         Request(0x10, 0x0F, 6, 1, "10 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41"), "00"},
+        {"text above its maximum length",
+         Request(0x10, 0x0F, 6, 1, "11 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41"), "09"},
         {"text shorter than its count", Request(0x10, 0x0F, 6, 1, "05 50 75 6D 70"), "13"},
         {"text longer than its count", Request(0x10, 0x0F, 6, 1, "03 50 75 6D 70"), "15"},
         {"text without a count", Request(0x10, 0x0F, 6, 1), "13"},
@@ -135,7 +144,8 @@ TEST(EdsNode, DriveServesTheParametersOfItsFile)
     };
     for (const Case& c : sets)
         EXPECT_EQ(node.handle(c.request).generalStatus(), Hex(c.reply)[0]) << c.what;
-    EXPECT_EQ(node.handle(Request(0x0E, 0x0F, 6, 1)).data, Hex("04 50 75 6D 70")) << "the text set last";
+    EXPECT_EQ(node.handle(Request(0x0E, 0x0F, 6, 1)).data, Hex("04 50 75 6D 70"))
+        << "the text set last";
 }
 
 TEST(EdsNode, ObjectsTheParametersLinkToServeTheirValues)
@@ -143,7 +153,8 @@ TEST(EdsNode, ObjectsTheParametersLinkToServeTheirValues)
     SimNode node = NodeFrom("example_ac_drive.eds");
     // Parameter 3 (acceleration time, writable) lives in the drive object, attribute 0x12;
     // parameter 1 (output frequency, read-only) at attribute 7.
-    EXPECT_EQ(node.handle(Request(0x0E, 0x2A, 1, 0x12)).data, node.handle(Request(0x0E, 0x0F, 3, 1)).data);
+    EXPECT_EQ(node.handle(Request(0x0E, 0x2A, 1, 0x12)).data,
+              node.handle(Request(0x0E, 0x0F, 3, 1)).data);
     const CipReply set = node.handle(Request(0x10, 0x2A, 1, 0x12, "C8 00"));
     EXPECT_EQ(set.generalStatus(), 0);
     EXPECT_EQ(set.service, 0x90);
@@ -168,7 +179,7 @@ TEST(EdsNode, InitialValuesAreRawTextsWithinTheLimits)
     struct Case {
         const char* values;
         std::uint16_t instance;
-        const char* bytes;      // expected value; nullptr: rejected
+        const char* bytes;  // expected value; nullptr: rejected
         const char* messagePart;
     };
     const Case cases[] = {
@@ -190,14 +201,16 @@ TEST(EdsNode, InitialValuesAreRawTextsWithinTheLimits)
         const QByteArray extra = QByteArray(R"(,"values":)") + c.values;
         if (c.bytes) {
             SimNode node = NodeFrom("example_ac_drive.eds", extra.constData());
-            EXPECT_EQ(node.handle(Request(0x0E, 0x0F, c.instance, 1)).data.toHex(' '), Hex(c.bytes).toHex(' '));
+            EXPECT_EQ(node.handle(Request(0x0E, 0x0F, c.instance, 1)).data.toHex(' '),
+                      Hex(c.bytes).toHex(' '));
             continue;
         }
         try {
             NodeFrom("example_ac_drive.eds", extra.constData());
             ADD_FAILURE() << "accepted";
         } catch (const ConversionError& error) {
-            EXPECT_TRUE(error.message().contains(QLatin1String(c.messagePart))) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(QLatin1String(c.messagePart)))
+                << error.message().toStdString();
         }
     }
 }
@@ -208,7 +221,8 @@ TEST(EdsNode, InitialValuesUseADecimalPointInEveryLocale)
     QLocale::setDefault(QLocale(QLocale::German));
     SimNode node = NodeFrom("example_ac_drive.eds", R"(,"values":{"5": -12.5})");
     QLocale::setDefault(kept);
-    EXPECT_EQ(node.handle(Request(0x0E, 0x0F, 5, 1)).data.toHex(' '), Hex("00 00 48 C1").toHex(' '));
+    EXPECT_EQ(node.handle(Request(0x0E, 0x0F, 5, 1)).data.toHex(' '),
+              Hex("00 00 48 C1").toHex(' '));
 }
 
 TEST(EdsNode, BadEdsEntriesGiveAClearError)
@@ -221,32 +235,42 @@ TEST(EdsNode, BadEdsEntriesGiveAClearError)
         file.write(text);
     };
     write("garbage.eds", "\x01\x02 not an EDS file [[[ \"");
-    write("badparam.eds", "[Device]\r\nVendCode=5;ProdType=1;ProdCode=2;MajRev=1;ProdName=\"X\";\r\n"
-                          "[ParamClass]\r\nMaxInst=1;\r\n[Params]\r\nParam1=0,,,0,0xC6,1,\"P\",\"\",\"\",0,3,9;\r\n");
-    write("noports.eds", "[Device]\r\nVendCode=5;ProdType=12;ProdCode=2;MajRev=1;ProdName=\"B\";\r\n");
-    write("badport.eds", "[Device]\r\nVendCode=5;ProdType=12;ProdCode=2;MajRev=1;ProdName=\"B\";\r\n"
-                         "[Port]\r\nPort1=TCP,\"E\",\"20 F5 24\",1;\r\n");
+    write(
+        "badparam.eds",
+        "[Device]\r\nVendCode=5;ProdType=1;ProdCode=2;MajRev=1;ProdName=\"X\";\r\n"
+        "[ParamClass]\r\nMaxInst=1;\r\n[Params]\r\nParam1=0,,,0,0xC6,1,\"P\",\"\",\"\",0,3,9;\r\n");
+    write("noports.eds",
+          "[Device]\r\nVendCode=5;ProdType=12;ProdCode=2;MajRev=1;ProdName=\"B\";\r\n");
+    write("badport.eds",
+          "[Device]\r\nVendCode=5;ProdType=12;ProdCode=2;MajRev=1;ProdName=\"B\";\r\n"
+          "[Port]\r\nPort1=TCP,\"E\",\"20 F5 24\",1;\r\n");
     QDir(folder.path()).mkdir(QStringLiteral("folder.eds"));
     struct Case {
         const char* json;
         const char* messagePart;
     };
     const Case cases[] = {
-        {R"({"nodes":[{"macId":1,"eds":"missing.eds"}]})", "nodes[0].eds: EDS file missing.eds not found"},
+        {R"({"nodes":[{"macId":1,"eds":"missing.eds"}]})",
+         "nodes[0].eds: EDS file missing.eds not found"},
         {R"({"nodes":[{"macId":1,"eds":""}]})", "nodes[0].eds"},
         {R"({"nodes":[{"macId":1,"eds":7}]})", "nodes[0].eds"},
         {R"({"nodes":[{"macId":1,"eds":"folder.eds"}]})", "not found"},
         {R"({"nodes":[{"macId":1,"eds":"/dev/zero"}]})", "not found"},  // would never end
         {R"({"nodes":[{"macId":1,"eds":"garbage.eds"}]})", "garbage.eds: no device identity"},
-        {R"({"nodes":[{"macId":1,"eds":"badparam.eds"}]})", "badparam.eds: Illegal entry in parameter definition of Parameter 1"},
-        {R"({"nodes":[{"macId":1,"eds":"noports.eds","scanner":{}}]})", "noports.eds describes no scanner"},
-        {R"({"nodes":[{"macId":1,"eds":"noports.eds","identity":{"vendorId":1}}]})", "\"vendorId\" comes from the EDS file"},
-        {R"({"nodes":[{"macId":1,"identity":{"vendorId":1,"deviceType":1,"productCode":1},"values":{}}]})", "need an \"eds\" file"},
+        {R"({"nodes":[{"macId":1,"eds":"badparam.eds"}]})",
+         "badparam.eds: Illegal entry in parameter definition of Parameter 1"},
+        {R"({"nodes":[{"macId":1,"eds":"noports.eds","scanner":{}}]})",
+         "noports.eds describes no scanner"},
+        {R"({"nodes":[{"macId":1,"eds":"noports.eds","identity":{"vendorId":1}}]})",
+         "\"vendorId\" comes from the EDS file"},
+        {R"({"nodes":[{"macId":1,"identity":{"vendorId":1,"deviceType":1,"productCode":1},"values":{}}]})",
+         "need an \"eds\" file"},
         {R"({"bridge":{"eds":"noports.eds"}})", "bridge.eds: the file has no [Port] entries"},
         {R"({"bridge":{"eds":"badport.eds"}})", "Port1: the port's object path has 4 bytes"},
         {R"({"bridge":{"eds":"missing.eds"}})", "bridge.eds: EDS file missing.eds not found"},
         {R"({"bridge":{"eds":"noports.eds","ports":[]}})", "bridge.ports"},
-        {R"({"bridge":{"eds":"noports.eds","identity":{"productName":"B"}}})", "bridge.identity.productName"},
+        {R"({"bridge":{"eds":"noports.eds","identity":{"productName":"B"}}})",
+         "bridge.identity.productName"},
     };
     for (const Case& c : cases) {
         try {
@@ -263,16 +287,19 @@ TEST(BridgeEds, PortsAreReadFromTheNormalisedPortEntries)
 {
     struct Case {
         const char* text;
-        int ports;                 // -1: rejected
+        int ports;  // -1: rejected
         const char* messagePart;
     };
     const Case cases[] = {
         {"[Device]\r\nVendCode=1;\r\n", 0, nullptr},
-        {"[Port]\r\nPort1=TCP,\"E\",\"20 F5 24 01\",1;\r\nPort3=DeviceNet,\"D\",\"20 F4 24 02\",2;\r\n", 1, nullptr},
+        {"[Port]\r\nPort1=TCP,\"E\",\"20 F5 24 01\",1;\r\nPort3=DeviceNet,\"D\",\"20 F4 24 "
+         "02\",2;\r\n",
+         1, nullptr},
         {"[Port]\r\nPort1=TCP,\"E\",\"20 F5 24 01\";\r\n", -1, "Port1: expected"},
         {"[Port]\r\nPort1=TCP,\"E\",\"20 F5 24 0G\",1;\r\n", -1, "Port1"},
-        {"[Port]\r\nPort1=TCP,\"E\",\"20 F5 24 01\",1;\r\nPort2=DeviceNet,\"D\",\"20 F4 24 02\",300;\r\n", -1,
-         "Port2: the port number"},
+        {"[Port]\r\nPort1=TCP,\"E\",\"20 F5 24 01\",1;\r\nPort2=DeviceNet,\"D\",\"20 F4 24 "
+         "02\",300;\r\n",
+         -1, "Port2: the port number"},
         {"[Port]\r\nPort1=TCP,\"E;\r\n", -1, "Port1: expected"},  // a quote never closed
     };
     for (const Case& c : cases) {
@@ -297,7 +324,8 @@ TEST(BridgeEds, DemoBridgeTakesIdentityAndPortsFromItsFile)
     EXPECT_EQ(bridge.identity.majorRevision, 1);
     EXPECT_EQ(bridge.identity.minorRevision, 3);
     EXPECT_EQ(bridge.identity.serialNumber, 12648430u);
-    EXPECT_EQ(bridge.identity.productName, QStringLiteral("ENB100 EtherNet/IP to DeviceNet Bridge"));
+    EXPECT_EQ(bridge.identity.productName,
+              QStringLiteral("ENB100 EtherNet/IP to DeviceNet Bridge"));
     ASSERT_EQ(bridge.ports.size(), 2);
     EXPECT_EQ(bridge.ports[0].type, QStringLiteral("TCP"));
     EXPECT_EQ(bridge.ports[0].name, QStringLiteral("EtherNet/IP"));
@@ -312,8 +340,9 @@ TEST(BridgeEds, DemoBridgeTakesIdentityAndPortsFromItsFile)
     const QByteArray text = NormaliseEdsText(file.readAll());
     QString report;
     EXPECT_TRUE(CheckEdsKeywords(text, report)) << report.toStdString();
-    EXPECT_TRUE(text.contains("[Port]\r\nPort1=TCP,\"EtherNet/IP\",\"20 F5 24 01\",1;\r\n"
-                              "Port2=DeviceNet,\"DeviceNet\",\"20 F4 24 02\",2;"))
+    EXPECT_TRUE(
+        text.contains("[Port]\r\nPort1=TCP,\"EtherNet/IP\",\"20 F5 24 01\",1;\r\n"
+                      "Port2=DeviceNet,\"DeviceNet\",\"20 F4 24 02\",2;"))
         << text.toStdString();
 }
 

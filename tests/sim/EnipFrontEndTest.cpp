@@ -1,14 +1,13 @@
 #include "SimFixtures.h"
-
 #include "base/CorvixError.h"
 #include "core/EnipFrontEnd.h"
 #include "support/WaitFor.h"
 
+#include <gtest/gtest.h>
+
 #include <QNetworkDatagram>
 #include <QTcpSocket>
 #include <QUdpSocket>
-
-#include <gtest/gtest.h>
 
 using namespace corvix;
 using namespace corvix::sim;
@@ -26,8 +25,9 @@ TEST(EnipFrontEnd, AnswersOverLoopbackSockets)
 
     QUdpSocket udp;
     ASSERT_TRUE(udp.bind(Loopback, 0));
-    udp.writeDatagram(Hex("63 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"),
-                      Loopback, bridge.port());
+    udp.writeDatagram(
+        Hex("63 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"), Loopback,
+        bridge.port());
     ASSERT_TRUE(corvix::test::WaitFor([&] { return udp.hasPendingDatagrams(); }));
     const QByteArray identity = udp.receiveDatagram().data();
     ASSERT_GT(identity.size(), 63);
@@ -35,7 +35,8 @@ TEST(EnipFrontEnd, AnswersOverLoopbackSockets)
 
     QTcpSocket tcp;
     tcp.connectToHost(Loopback, bridge.port());
-    ASSERT_TRUE(corvix::test::WaitFor([&] { return tcp.state() == QAbstractSocket::ConnectedState; }));
+    ASSERT_TRUE(
+        corvix::test::WaitFor([&] { return tcp.state() == QAbstractSocket::ConnectedState; }));
     QByteArray received;
     const auto readUntil = [&](qsizetype size) {
         return corvix::test::WaitFor([&] {
@@ -43,15 +44,16 @@ TEST(EnipFrontEnd, AnswersOverLoopbackSockets)
             return received.size() >= size;
         });
     };
-    tcp.write(Hex("65 00 04 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 00 00"));
+    tcp.write(
+        Hex("65 00 04 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 00 00"));
     ASSERT_TRUE(readUntil(28));
     const QByteArray handle = received.mid(4, 4);
     received.clear();
     // Get_Attribute_Single of node 5's vendor ID through DeviceNet port 2.
-    QByteArray request = Hex("6F 00 26 00") + handle
-                         + Hex("00 00 00 00 01 00 00 00 05 00 00 00 00 00 00 00"
-                               "00 00 00 00 0E 00 02 00 00 00 00 00 B2 00 16 00"
-                               "52 02 20 06 24 01 05 9B 08 00 0E 03 20 01 24 01 30 01 01 00 02 05");
+    QByteArray request = Hex("6F 00 26 00") + handle +
+                         Hex("00 00 00 00 01 00 00 00 05 00 00 00 00 00 00 00"
+                             "00 00 00 00 0E 00 02 00 00 00 00 00 B2 00 16 00"
+                             "52 02 20 06 24 01 05 9B 08 00 0E 03 20 01 24 01 30 01 01 00 02 05");
     tcp.write(request);
     ASSERT_TRUE(readUntil(46));
     EXPECT_EQ(received.mid(40), Hex("8E 00 00 00 01 00"));
@@ -61,7 +63,8 @@ TEST(EnipFrontEnd, RefusesAddressesOffTheLoopback)
 {
     SimNetwork network;
     for (const char* address : {"0.0.0.0", "203.0.113.10", "::1"})
-        EXPECT_THROW(EnipFrontEnd(network, BridgeConfig::standard(), QHostAddress(QString::fromLatin1(address)), 0),
+        EXPECT_THROW(EnipFrontEnd(network, BridgeConfig::standard(),
+                                  QHostAddress(QString::fromLatin1(address)), 0),
                      CorvixError)
             << address;
 }

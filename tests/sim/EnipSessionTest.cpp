@@ -1,5 +1,4 @@
 #include "SimFixtures.h"
-
 #include "core/EnipSession.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +37,7 @@ QByteArray Routed(const char* embedded, const char* route)
     QByteArray mr = Hex("52 02 20 06 24 01 05 9B");
     AppendUint16(mr, static_cast<std::uint16_t>(message.size()));
     mr.append(message);
-    if (message.size() % 2)
-        mr.append('\0');
+    if (message.size() % 2) mr.append('\0');
     mr.append(static_cast<char>(path.size() / 2));
     mr.append('\0');
     return mr + path;
@@ -50,7 +48,8 @@ protected:
     EnipSessionTest()
     {
         network.addNode(SmallNode(5));
-        config.modules = {BridgeModule{3, {1, 0x0C, 0x0200, 2, 1, 0, 7, QStringLiteral("Module")}, 2}};
+        config.modules = {
+            BridgeModule{3, {1, 0x0C, 0x0200, 2, 1, 0, 7, QStringLiteral("Module")}, 2}};
         config.ports.append(BridgePort{1, QStringLiteral("Backplane"), QStringLiteral("Backplane"),
                                        Hex("20 66 24 01")});
         config.ports[0].number = 3;  // move the TCP port out of the way of the backplane
@@ -61,8 +60,7 @@ protected:
     {
         session.receive(RRData(Handle, mr), 0);
         const QByteArray out = session.takeDue(0);
-        if (out.size() < 40)
-            return out.isEmpty() ? QByteArray("none") : out;
+        if (out.size() < 40) return out.isEmpty() ? QByteArray("none") : out;
         EXPECT_EQ(out.mid(12, 8), Hex("11 22 33 44 05 00 00 00")) << "context returned";
         return out.mid(40);
     }
@@ -90,10 +88,12 @@ TEST_F(EnipSessionTest, RoutedAndLocalRequests)
     const Case cases[] = {
         {"get vendor of node 5", Routed("0E 03 20 01 24 01 30 01", "02 05"), "8E 00 00 00 01 00"},
         {"set read-only parameter", Routed("10 03 20 0F 24 02 30 01 01", "02 05"), "90 00 0E 00"},
-        {"padded 16-bit instance", Routed("0E 04 20 0F 25 00 01 00 30 01", "02 05"), "8E 00 00 00 0A 00"},
+        {"padded 16-bit instance", Routed("0E 04 20 0F 25 00 01 00 30 01", "02 05"),
+         "8E 00 00 00 0A 00"},
         {"absent node", Routed("0E 03 20 01 24 01 30 01", "02 09"), "D2 00 01 01 04 02"},
         {"unknown port", Routed("0E 03 20 01 24 01 30 01", "07 05"), "D2 00 01 01 11 03"},
-        {"through the module", Routed("0E 03 20 01 24 01 30 01", "01 03 02 05"), "8E 00 00 00 01 00"},
+        {"through the module", Routed("0E 03 20 01 24 01 30 01", "01 03 02 05"),
+         "8E 00 00 00 01 00"},
         {"module identity", Routed("0E 03 20 01 24 01 30 03", "01 03"), "8E 00 00 00 00 02"},
         {"empty slot", Routed("0E 03 20 01 24 01 30 03", "01 04"), "D2 00 01 01 04 02"},
         {"bad embedded path", Routed("0E 02 20 01 30 01", "02 05"), "8E 00 04 00"},
@@ -133,7 +133,8 @@ TEST_F(EnipSessionTest, EncapsulationErrors)
     EXPECT_EQ(session.takeDue(0).mid(8, 4), Hex("03 00 00 00")) << "one item only";
     EXPECT_FALSE(session.wantsClose());
     // A length no request has: answered, then the connection closes.
-    session.receive(Hex("6F 00 FF FF 01 01 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"), 0);
+    session.receive(Hex("6F 00 FF FF 01 01 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"),
+                    0);
     EXPECT_EQ(session.takeDue(0).mid(8, 4), Hex("65 00 00 00"));
     EXPECT_TRUE(session.wantsClose());
 }
@@ -164,14 +165,15 @@ TEST(EnipListIdentity, FieldsAtTheOffsetsDriversRead)
     BridgeConfig config = BridgeConfig::standard();
     config.ipAddress = 0x7F000002;
     const QByteArray reply = ListIdentityReply(config, Hex("63 00 00 00 00 00 00 00 00 00 00 00 "
-                                                          "00 00 00 00 00 00 00 00 00 00 00 00"));
+                                                           "00 00 00 00 00 00 00 00 00 00 00 00"));
     EXPECT_EQ(reply.left(2), Hex("63 00"));
     EXPECT_EQ(reply.mid(36, 4), Hex("7F 00 00 02"));
     EXPECT_EQ(reply.mid(48, 8), Hex("01 00 0C 00 00 01 01 01"));
     EXPECT_EQ(reply.mid(58, 4), Hex("EE FF C0 00"));
     EXPECT_EQ(static_cast<int>(reply[62]), 26);
     EXPECT_EQ(reply.mid(63, 26), QByteArray("Simulated DeviceNet bridge"));
-    const int length = static_cast<std::uint8_t>(reply[2]) | static_cast<std::uint8_t>(reply[3]) << 8;
+    const int length = static_cast<std::uint8_t>(reply[2]) | static_cast<std::uint8_t>(reply[3])
+                                                                 << 8;
     EXPECT_EQ(reply.size(), 24 + length);
 }
 

@@ -1,5 +1,4 @@
 #include "SimFixtures.h"
-
 #include "core/EnipSession.h"
 #include "core/ExchangeLog.h"
 #include "core/SerialAdapter.h"
@@ -46,8 +45,9 @@ TEST(ExchangeLog, BothFrontEndsLogTheRequestsToNodes)
     adapter.log = log;
     adapter.receive(Hex("02 03 07 3F 02"), 0);  // online
     adapter.receive(Hex("02 0A 04 01 01 05 0E 01 00 01 00 07"), 0);
-    EXPECT_EQ(lines, QStringList{QStringLiteral("serial MAC 5 Get_Attribute_Single (0E) class 01 "
-                                                "instance 1 attribute 7 -> 8E data 05 44 72 69 76 65")});
+    EXPECT_EQ(lines,
+              QStringList{QStringLiteral("serial MAC 5 Get_Attribute_Single (0E) class 01 "
+                                         "instance 1 attribute 7 -> 8E data 05 44 72 69 76 65")});
 
     lines.clear();
     const BridgeConfig config = BridgeConfig::standard();

@@ -1,5 +1,4 @@
 #include "SimFixtures.h"
-
 #include "base/CorvixError.h"
 #include "core/ControlCommand.h"
 #include "core/NetworkDescription.h"
@@ -53,16 +52,21 @@ TEST(NetworkDescription, RejectsBadDescriptionsNamingTheEntry)
     const Case cases[] = {
         {"", "not a network description"},
         {"[1]", "expected a JSON object"},
-        {R"({"nodes":[{"identity":{"vendorId":1,"deviceType":1,"productCode":1}}]})", "\"macId\" is missing"},
+        {R"({"nodes":[{"identity":{"vendorId":1,"deviceType":1,"productCode":1}}]})",
+         "\"macId\" is missing"},
         {R"({"nodes":[{"macId":64,"identity":{}}]})", "nodes[0].macId"},
         {R"({"nodes":[{"macId":1.5}]})", "whole number"},
-        {R"({"nodes":[{"macId":1,"identity":{"vendorId":70000,"deviceType":1,"productCode":1}}]})", "vendorId"},
+        {R"({"nodes":[{"macId":1,"identity":{"vendorId":70000,"deviceType":1,"productCode":1}}]})",
+         "vendorId"},
         {R"({"nodes":[{"macId":1,"identity":{"vendorId":1,"deviceType":1,"productCode":1}},
-                      {"macId":1,"identity":{"vendorId":1,"deviceType":1,"productCode":1}}]})", "used twice"},
+                      {"macId":1,"identity":{"vendorId":1,"deviceType":1,"productCode":1}}]})",
+         "used twice"},
         {R"({"nodes":[{"macId":1,"identity":{"vendorId":1,"deviceType":1,"productCode":1},
-                      "scanner":{"settings":"00"}}]})", "expected 12 bytes"},
+                      "scanner":{"settings":"00"}}]})",
+         "expected 12 bytes"},
         {R"({"nodes":[{"macId":1,"identity":{"vendorId":1,"deviceType":1,"productCode":1},
-                      "scanner":{"faultTable":{"x":1}}}]})", "not a MAC ID"},
+                      "scanner":{"faultTable":{"x":1}}}]})",
+         "not a MAC ID"},
         {R"({"nodes":[{"macId":1,"eds":"a.eds"}]})", "a.eds not found"},
         {R"({"faults":{"status":"sleepy"}})", "faults.status"},
         {R"({"bridge":{"ports":[{"number":1,"path":"20 66 24"}]}})", "bridge.ports[0].path"},
@@ -102,7 +106,8 @@ TEST(ControlCommand, ChangesFaultsAtRunTime)
 
     for (const char* bad : {"", "drop", "drop 64 on", "drop 5 maybe", "delay 5 -1", "error all 256",
                             "status asleep", "shout"})
-        EXPECT_THROW(ApplyControlCommand(network, QString::fromLatin1(bad)), ConversionError) << bad;
+        EXPECT_THROW(ApplyControlCommand(network, QString::fromLatin1(bad)), ConversionError)
+            << bad;
 }
 
 }  // namespace

@@ -27,9 +27,10 @@ TEST_P(NodeObjects, AnswersAsADevice)
 
 // Parameter 1 Get_Attributes_All: value, link path (none), descriptor (enum strings), type,
 // size, three short strings, minimum, maximum, default, eight scaling words, precision.
-const char* const SpeedAll = "0A 00  00  02 00  C3 02  05 53 70 65 65 64  03 72 70 6D  00"
-                             "  9C FF 64 00 00 00  01 00 01 00 01 00 00 00 00 00 00 00 00 00 00 00"
-                             "  00";
+const char* const SpeedAll =
+    "0A 00  00  02 00  C3 02  05 53 70 65 65 64  03 72 70 6D  00"
+    "  9C FF 64 00 00 00  01 00 01 00 01 00 00 00 00 00 00 00 00 00 00 00"
+    "  00";
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, NodeObjects,
@@ -74,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         NodeCase{"ParamMissingInstance", Request(0x0E, 0x0F, 3, 1), "94", "16"},
         NodeCase{"ParamReadOnlyDescriptor", Request(0x0E, 0x0F, 2, 4), "8E", "10 00"},
         NodeCase{"EnumStringByAttribute", Request(0x4B, 0x0F, 1, 1), "CB", "02 4F 6E"},
-        NodeCase{"EnumStringByData", Request(0x4B, 0x0F, 1, std::nullopt, "00"), "CB", "03 4F 66 66"},
+        NodeCase{"EnumStringByData", Request(0x4B, 0x0F, 1, std::nullopt, "00"), "CB",
+                 "03 4F 66 66"},
         NodeCase{"EnumStringPastEnd", Request(0x4B, 0x0F, 1, 2), "94", "20"},
         NodeCase{"ParamSave", Request(0x16, 0x0F, 0, 0xFF), "96", ""},
         NodeCase{"GroupCount", Request(0x0E, 0x10, 0, 2), "8E", "01 00"},
@@ -113,14 +115,14 @@ TEST(NodeObjectsRange, ComparesAsTheDataType)
         bool inRange;
     };
     const Case cases[] = {
-        {0xC7, "00 00", "FF 7F", "00 80", false},  // UINT: 0x8000 above 0x7FFF
-        {0xC3, "00 80", "FF 7F", "00 80", true},   // INT: -32768 is the minimum
-        {0xC3, "00 00", "10 00", "FF FF", false},  // INT: -1 below 0
-        {0xD8, "F6 FF", "0A 00", "FF FF", true},   // ITIME is signed: -1 within -10 .. 10
+        {0xC7, "00 00", "FF 7F", "00 80", false},         // UINT: 0x8000 above 0x7FFF
+        {0xC3, "00 80", "FF 7F", "00 80", true},          // INT: -32768 is the minimum
+        {0xC3, "00 00", "10 00", "FF FF", false},         // INT: -1 below 0
+        {0xD8, "F6 FF", "0A 00", "FF FF", true},          // ITIME is signed: -1 within -10 .. 10
         {0xC8, "", "E8 03 00 00", "E9 03 00 00", false},  // UDINT, no minimum
         {0xCA, "00 00 00 00", "00 00 80 3F", "00 00 00 40", false},  // REAL 2.0 above 1.0
         {0xCA, "00 00 00 00", "00 00 80 3F", "00 00 00 3F", true},   // REAL 0.5
-        {0xDA, "00", "00", "41", true},  // SHORT_STRING: no range
+        {0xDA, "00", "00", "41", true},                              // SHORT_STRING: no range
     };
     for (const Case& c : cases) {
         SimParameter p;

@@ -1,13 +1,12 @@
 #include "SimFixtures.h"
-
 #include "core/PtyFrontEnd.h"
 #include "support/WaitFor.h"
+
+#include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <termios.h>
@@ -32,11 +31,13 @@ public:
     }
     ~DriverEnd()
     {
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (fd_ >= 0) ::close(fd_);
     }
     bool isOpen() const { return fd_ >= 0; }
-    void write(const QByteArray& bytes) { ASSERT_EQ(::write(fd_, bytes.constData(), bytes.size()), bytes.size()); }
+    void write(const QByteArray& bytes)
+    {
+        ASSERT_EQ(::write(fd_, bytes.constData(), bytes.size()), bytes.size());
+    }
     // Collects bytes until `count` of them arrived or the time limit passed.
     QByteArray read(qsizetype count, int timeoutMs = 3000)
     {
@@ -45,8 +46,7 @@ public:
             [&] {
                 char chunk[256];
                 ssize_t n;
-                while ((n = ::read(fd_, chunk, sizeof chunk)) > 0)
-                    got.append(chunk, n);
+                while ((n = ::read(fd_, chunk, sizeof chunk)) > 0) got.append(chunk, n);
                 return got.size() >= count;
             },
             timeoutMs);

@@ -1,5 +1,4 @@
 #include "SimFixtures.h"
-
 #include "core/SerialAdapter.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +67,10 @@ TEST_F(SerialAdapterTest, StatusWordFollowsTheNetwork)
     const Case cases[] = {
         {"02 03 07 3F 02", status::BusOff, false, {Hex("37 07"), Hex("00 00 08 00")}},
         {"02 03 07 3F 02", status::NoPower, false, {Hex("37 07"), Hex("00 00 40 00")}},
-        {"02 03 07 05 02", std::nullopt, false, {Hex("37 07"), Hex("00 00 10 00")}},  // node 5 is there
+        {"02 03 07 05 02",
+         std::nullopt,
+         false,
+         {Hex("37 07"), Hex("00 00 10 00")}},  // node 5 is there
         {"02 03 07 3F 02", std::nullopt, true, {Hex("37 07")}},
         {"02 03 07 40 02", std::nullopt, false, {}},  // MAC ID 64 does not exist
         {"02 03 07 3F 04", std::nullopt, false, {}},  // no such data rate
@@ -97,7 +99,8 @@ TEST_F(SerialAdapterTest, BrowseReportsAll64MacIds)
 
 TEST_F(SerialAdapterTest, ExplicitRequests)
 {
-    EXPECT_EQ(Send("02 0A 04 01 01 05 0E 01 00 01 00 07"), QList<QByteArray>{Hex("82 05 01 00 00 00")})
+    EXPECT_EQ(Send("02 0A 04 01 01 05 0E 01 00 01 00 07"),
+              QList<QByteArray>{Hex("82 05 01 00 00 00")})
         << "the adapter is not online yet";
     GoOnline();
     struct Case {
@@ -113,7 +116,8 @@ TEST_F(SerialAdapterTest, ExplicitRequests)
         // 16-bit instance 0x012C does not exist
         {"02 0A 04 01 01 05 0E 0F 00 2C 01 01", "82 01 01 00 00 94 16"},
         // Get_Attributes_All without an attribute byte
-        {"02 09 04 01 00 00 01 90 00 01 00", "82 01 01 00 00 81 00 00 00 00 00 00 00 00 00 00 00 00"},
+        {"02 09 04 01 00 00 01 90 00 01 00",
+         "82 01 01 00 00 81 00 00 00 00 00 00 00 00 00 00 00 00"},
         // Save with attribute 0xFF on the parameter class
         {"02 0A 04 01 01 05 16 0F 00 00 00 FF", "82 01 01 00 00 96"},
         // nobody at MAC ID 9: the adapter's time-out
@@ -141,7 +145,8 @@ TEST_F(SerialAdapterTest, ReplyTooLongForAFrameIsReportedNotCut)
 {
     GoOnline();
     network.node(5)->parameters.parameters[0].help = QString(250, QLatin1Char('h'));
-    EXPECT_EQ(Send("02 09 04 01 00 05 01 0F 00 01 00"), QList<QByteArray>{Hex("82 0C 01 00 00 81")});
+    EXPECT_EQ(Send("02 09 04 01 00 05 01 0F 00 01 00"),
+              QList<QByteArray>{Hex("82 0C 01 00 00 81")});
 }
 
 TEST_F(SerialAdapterTest, FramingSurvivesGarbageAndSplits)
@@ -165,12 +170,14 @@ TEST_F(SerialAdapterTest, FaultsOnReplies)
     network.nodeFaults[5].dropReplies = true;
     EXPECT_TRUE(Send("02 0A 04 01 01 05 0E 01 00 01 00 01").isEmpty());
     network.nodeFaults[5] = NodeFaults{false, 0, 0x08};
-    EXPECT_EQ(Send("02 0A 04 01 01 05 0E 01 00 01 00 01"), QList<QByteArray>{Hex("82 01 01 00 00 94 08")});
+    EXPECT_EQ(Send("02 0A 04 01 01 05 0E 01 00 01 00 01"),
+              QList<QByteArray>{Hex("82 01 01 00 00 94 08")});
 
     // A delayed reply keeps the slot busy: a second request meanwhile is refused.
     network.nodeFaults[5] = NodeFaults{false, 50, std::nullopt};
     EXPECT_TRUE(Send("02 0A 04 01 01 05 0E 01 00 01 00 01", 0).isEmpty());
-    EXPECT_EQ(Send("02 0A 04 01 01 05 0E 01 00 01 00 02", 1'000), QList<QByteArray>{Hex("82 02 01 00 00 00")});
+    EXPECT_EQ(Send("02 0A 04 01 01 05 0E 01 00 01 00 02", 1'000),
+              QList<QByteArray>{Hex("82 02 01 00 00 00")});
     EXPECT_TRUE(Payloads(adapter.takeDue(49'999)).isEmpty());
     EXPECT_EQ(Payloads(adapter.takeDue(50'000)), QList<QByteArray>{Hex("82 01 01 00 00 8E 01 00")});
     network.nodeFaults.clear();
@@ -180,11 +187,15 @@ TEST_F(SerialAdapterTest, FaultsOnReplies)
 TEST_F(SerialAdapterTest, MacIdChangeMovesTheNode)
 {
     GoOnline();
-    EXPECT_EQ(Send("02 0B 04 01 02 05 10 03 00 01 00 01 0A"), QList<QByteArray>{Hex("82 01 01 00 00 90")});
-    EXPECT_EQ(Send("02 0A 04 01 01 05 0E 01 00 01 00 01"), QList<QByteArray>{Hex("82 0F 01 00 00 00")});
-    EXPECT_EQ(Send("02 0A 04 01 01 0A 0E 03 00 01 00 01"), QList<QByteArray>{Hex("82 01 01 00 00 8E 0A")});
+    EXPECT_EQ(Send("02 0B 04 01 02 05 10 03 00 01 00 01 0A"),
+              QList<QByteArray>{Hex("82 01 01 00 00 90")});
+    EXPECT_EQ(Send("02 0A 04 01 01 05 0E 01 00 01 00 01"),
+              QList<QByteArray>{Hex("82 0F 01 00 00 00")});
+    EXPECT_EQ(Send("02 0A 04 01 01 0A 0E 03 00 01 00 01"),
+              QList<QByteArray>{Hex("82 01 01 00 00 8E 0A")});
     // The scanner's address is taken: the node keeps its own.
-    EXPECT_EQ(Send("02 0B 04 01 02 0A 10 03 00 01 00 01 00"), QList<QByteArray>{Hex("82 01 01 00 00 94 10")});
+    EXPECT_EQ(Send("02 0B 04 01 02 0A 10 03 00 01 00 01 00"),
+              QList<QByteArray>{Hex("82 01 01 00 00 94 10")});
 }
 
 TEST_F(SerialAdapterTest, LineRateDelaysByTheLineTimeOfTheBytes)

@@ -58,11 +58,10 @@ struct RecordingHost {
     CallbackThunk<CorvixBrowseCallback> browse{[this](int32_t length, const uint8_t* data) {
         records.append(QByteArray(reinterpret_cast<const char*>(data), length));
     }};
-    CallbackThunk<CorvixReplyCallback> reply{[this](uint32_t tag, uint8_t transfer,
-                                                    uint8_t service, uint32_t length,
-                                                    const uint8_t* data) {
-        replies.append({tag, transfer, service,
-                        QByteArray(reinterpret_cast<const char*>(data), int(length))});
+    CallbackThunk<CorvixReplyCallback> reply{[this](uint32_t tag, uint8_t transfer, uint8_t service,
+                                                    uint32_t length, const uint8_t* data) {
+        replies.append(
+            {tag, transfer, service, QByteArray(reinterpret_cast<const char*>(data), int(length))});
         if (onReply) {
             onReply(replies.last());
         }

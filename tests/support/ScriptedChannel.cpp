@@ -27,7 +27,8 @@ ChannelReply SuccessReply(uint8_t requestService, const QByteArray& data)
 
 ChannelReply ErrorReply(uint8_t generalStatus)
 {
-    return {1, CORVIX_TRANSFER_SUCCESS, CORVIX_SERVICE_ERROR_REPLY, QByteArray(1, char(generalStatus))};
+    return {1, CORVIX_TRANSFER_SUCCESS, CORVIX_SERVICE_ERROR_REPLY,
+            QByteArray(1, char(generalStatus))};
 }
 
 ChannelReply NoReply(uint8_t transferStatus)
@@ -35,8 +36,7 @@ ChannelReply NoReply(uint8_t transferStatus)
     return {1, transferStatus, 0, {}};
 }
 
-ScriptedChannel::ScriptedChannel(ManualStepClock& clock)
-    : clock_(clock)
+ScriptedChannel::ScriptedChannel(ManualStepClock& clock) : clock_(clock)
 {
     connect(&clock_, &ManualStepClock::moved, this, &ScriptedChannel::deliverDue);
 }

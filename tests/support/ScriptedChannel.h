@@ -1,5 +1,8 @@
 #pragma once
 
+#include "link/RequestChannel.h"
+#include "link/StepClock.h"
+
 #include <CorvixDriverContract.h>
 
 #include <QList>
@@ -7,9 +10,6 @@
 
 #include <functional>
 #include <optional>
-
-#include "link/RequestChannel.h"
-#include "link/StepClock.h"
 
 namespace corvix::test {
 

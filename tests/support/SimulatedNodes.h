@@ -3,15 +3,16 @@
 // The simulated nodes that tests put behind a driver, built in one place, so that a test names
 // only what its node has beyond the identity every node answers with. Included by the binaries
 // that link the simulator's core.
+#include "core/EdsNode.h"
+#include "core/EdsSource.h"
+#include "core/SimNode.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QLatin1String>
 #include <QString>
-#include <cstdint>
 
-#include "core/EdsNode.h"
-#include "core/EdsSource.h"
-#include "core/SimNode.h"
+#include <cstdint>
 
 namespace corvix::test {
 

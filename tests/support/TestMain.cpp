@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 // Every test binary runs with a Qt application on the offscreen platform and with settings and
 // library folders of its own, so no test ever reads or writes the user's.

@@ -41,7 +41,10 @@ QMap<CorvixDriverHandle, std::shared_ptr<Session>>& sessions()
 
 CorvixDriverHandle nextHandle = 1;
 
-int number(const QByteArray& text) { return int(std::strtol(text.constData(), nullptr, 0)); }
+int number(const QByteArray& text)
+{
+    return int(std::strtol(text.constData(), nullptr, 0));
+}
 
 void appendLittleEndian(QByteArray& record, int value, int bytes)
 {
@@ -67,8 +70,8 @@ std::shared_ptr<Session> parseScript(const QByteArray& script)
             appendLittleEndian(record, number(f[7]), 4);
             session->nodes.append(record);
         } else if (f.value(0) == "reply" && f.size() == 7) {
-            session->replies.append({number(f[1]), number(f[2]), f[3], number(f[4]),
-                                     number(f[5]), QByteArray::fromHex(f[6])});
+            session->replies.append({number(f[1]), number(f[2]), f[3], number(f[4]), number(f[5]),
+                                     QByteArray::fromHex(f[6])});
         } else if (f.value(0) == "status" && f.size() == 2) {
             session->statusCodes.append(uint32_t(number(f[1])));
         }
@@ -94,8 +97,7 @@ void later(CorvixDriverHandle handle, Work work)
 
 extern "C" {
 
-CORVIX_EXPORT CorvixDriverHandle CORVIX_STDCALL SetUpAndGoOnline(void*,
-                                                                 CorvixStatusCallback status,
+CORVIX_EXPORT CorvixDriverHandle CORVIX_STDCALL SetUpAndGoOnline(void*, CorvixStatusCallback status,
                                                                  int32_t* settingsLength,
                                                                  const char** settingsText)
 {
@@ -114,8 +116,7 @@ CORVIX_EXPORT CorvixDriverHandle CORVIX_STDCALL SetUpAndGoOnline(void*,
     return handle;
 }
 
-CORVIX_EXPORT void CORVIX_STDCALL NetWorkWho(CorvixDriverHandle handle,
-                                             CorvixBrowseCallback browse)
+CORVIX_EXPORT void CORVIX_STDCALL NetWorkWho(CorvixDriverHandle handle, CorvixBrowseCallback browse)
 {
     const auto session = sessions().value(handle);
     if (!session) {
@@ -129,8 +130,7 @@ CORVIX_EXPORT void CORVIX_STDCALL NetWorkWho(CorvixDriverHandle handle,
                     record = node;
                 }
             }
-            browse(int32_t(record.size()),
-                   reinterpret_cast<const uint8_t*>(record.constData()));
+            browse(int32_t(record.size()), reinterpret_cast<const uint8_t*>(record.constData()));
         }
     });
 }

@@ -72,11 +72,9 @@ public:
     // anyone to report to (without, the watchdog keeps counting).
     bool tick(bool canReport)
     {
-        if (!armed_)
-            return false;
+        if (!armed_) return false;
         ++ticks_;
-        if (ticks_ <= SilentTicks || !canReport)
-            return false;
+        if (ticks_ <= SilentTicks || !canReport) return false;
         armed_ = false;
         ticks_ = 0;
         return true;

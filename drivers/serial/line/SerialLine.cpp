@@ -19,27 +19,22 @@ constexpr int RequestHeaderSize = 9;
 QByteArray Bytes(std::initializer_list<std::uint8_t> values)
 {
     QByteArray bytes;
-    for (std::uint8_t value : values)
-        bytes.append(char(value));
+    for (std::uint8_t value : values) bytes.append(char(value));
     return bytes;
 }
 
 int HexDigitValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
 
 // Throws once the path has run out before the part named what.
 void ThrowIfShort(const ByteReader& path, const char* what)
 {
-    if (path.failed())
-        throw LineError(std::string("request path ends before the ") + what);
+    if (path.failed()) throw LineError(std::string("request path ends before the ") + what);
 }
 
 std::uint16_t ReadSegment(ByteReader& path, std::uint8_t shortForm, const char* what)
@@ -59,12 +54,10 @@ std::uint16_t ReadSegment(ByteReader& path, std::uint8_t shortForm, const char* 
 
 bool ParseDecimal(const QByteArray& text, int maximum, int& value)
 {
-    if (text.isEmpty() || text.size() > 3)
-        return false;
+    if (text.isEmpty() || text.size() > 3) return false;
     value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
+        if (c < '0' || c > '9') return false;
         value = value * 10 + (c - '0');
     }
     return value <= maximum;
@@ -79,10 +72,8 @@ void FrameReader::feed(const QByteArray& bytes, QList<QByteArray>& payloads)
         if (!synchronised_) {
             expectedLength_ = 0;
             buffer_.clear();
-            while (position < bytes.size() && std::uint8_t(bytes[position]) != Stx)
-                ++position;
-            if (position == bytes.size())
-                return;
+            while (position < bytes.size() && std::uint8_t(bytes[position]) != Stx) ++position;
+            if (position == bytes.size()) return;
             ++position;
             synchronised_ = true;
         } else if (expectedLength_ == 0) {
@@ -132,14 +123,12 @@ QByteArray BrowseFrame()
 
 RequestPath ParseRequestPath(const char* text)
 {
-    if (text == nullptr)
-        throw LineError("no request path");
+    if (text == nullptr) throw LineError("no request path");
     QByteArray bytes;
     int high = -1;
     for (const char* c = text; *c != '\0'; ++c) {
         const int digit = HexDigitValue(*c);
-        if (digit < 0)
-            continue;
+        if (digit < 0) continue;
         if (high < 0) {
             high = digit;
         } else {
@@ -147,8 +136,7 @@ RequestPath ParseRequestPath(const char* text)
             high = -1;
         }
     }
-    if (high >= 0)
-        bytes.append(char(high));
+    if (high >= 0) bytes.append(char(high));
     // A path without attribute segment ends in this zero, which is no attribute segment.
     bytes.append('\0');
 
@@ -187,8 +175,7 @@ QByteArray ExplicitRequestFrame(const ExplicitRequest& request)
         std::uint8_t(request.path.instanceId & 0xFF),
         std::uint8_t(request.path.instanceId >> 8),
     });
-    if (withAttribute)
-        payload.append(char(request.path.attributeId));
+    if (withAttribute) payload.append(char(request.path.attributeId));
     payload.append(request.data);
     return EncodeFrame(payload);
 }
@@ -213,8 +200,7 @@ std::optional<ReplyMessage> ParseReply(const QByteArray& payload)
     reply.slot = reader.u8();
     reader.skip(2);  // unused
     reply.service = reader.u8();
-    if (reader.failed() || type != std::uint8_t(MessageType::Reply))
-        return std::nullopt;
+    if (reader.failed() || type != std::uint8_t(MessageType::Reply)) return std::nullopt;
     reply.data = reader.rest();
     return reply;
 }
@@ -228,8 +214,7 @@ QByteArray ComposeSettingsText(const LineSettings& settings)
 LineSettings ParseSettingsText(const QByteArray& text)
 {
     const qsizetype first = text.indexOf(',');
-    if (first < 0)
-        throw LineError("settings text has no MAC ID");
+    if (first < 0) throw LineError("settings text has no MAC ID");
     const QByteArray rest = text.mid(first + 1);
     const qsizetype second = rest.indexOf(',');
     LineSettings settings;

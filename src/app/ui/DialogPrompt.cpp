@@ -15,11 +15,16 @@ namespace {
 QMessageBox::Icon boxIcon(PromptIcon icon)
 {
     switch (icon) {
-        case PromptIcon::Information: return QMessageBox::Information;
-        case PromptIcon::Warning: return QMessageBox::Warning;
-        case PromptIcon::Error: return QMessageBox::Critical;
-        case PromptIcon::Question: return QMessageBox::Question;
-        case PromptIcon::None: break;
+        case PromptIcon::Information:
+            return QMessageBox::Information;
+        case PromptIcon::Warning:
+            return QMessageBox::Warning;
+        case PromptIcon::Error:
+            return QMessageBox::Critical;
+        case PromptIcon::Question:
+            return QMessageBox::Question;
+        case PromptIcon::None:
+            break;
     }
     return QMessageBox::NoIcon;
 }
@@ -27,14 +32,22 @@ QMessageBox::Icon boxIcon(PromptIcon icon)
 QString buttonCaption(PromptButton button)
 {
     switch (button) {
-        case PromptButton::Ok: return QMessageBox::tr("OK");
-        case PromptButton::Cancel: return QMessageBox::tr("Cancel");
-        case PromptButton::Yes: return QMessageBox::tr("&Yes");
-        case PromptButton::No: return QMessageBox::tr("&No");
-        case PromptButton::Retry: return QMessageBox::tr("&Retry");
-        case PromptButton::Ignore: return QMessageBox::tr("&Ignore");
-        case PromptButton::IgnoreAll: return QMessageBox::tr("Ignore A&ll");
-        case PromptButton::Abort: return QMessageBox::tr("&Abort");
+        case PromptButton::Ok:
+            return QMessageBox::tr("OK");
+        case PromptButton::Cancel:
+            return QMessageBox::tr("Cancel");
+        case PromptButton::Yes:
+            return QMessageBox::tr("&Yes");
+        case PromptButton::No:
+            return QMessageBox::tr("&No");
+        case PromptButton::Retry:
+            return QMessageBox::tr("&Retry");
+        case PromptButton::Ignore:
+            return QMessageBox::tr("&Ignore");
+        case PromptButton::IgnoreAll:
+            return QMessageBox::tr("Ignore A&ll");
+        case PromptButton::Abort:
+            return QMessageBox::tr("&Abort");
     }
     return {};
 }
@@ -43,11 +56,15 @@ QMessageBox::ButtonRole buttonRole(PromptButton button)
 {
     switch (button) {
         case PromptButton::Ok:
-        case PromptButton::Yes: return QMessageBox::YesRole;
-        case PromptButton::No: return QMessageBox::NoRole;
+        case PromptButton::Yes:
+            return QMessageBox::YesRole;
+        case PromptButton::No:
+            return QMessageBox::NoRole;
         case PromptButton::Cancel:
-        case PromptButton::Abort: return QMessageBox::RejectRole;
-        default: return QMessageBox::ActionRole;
+        case PromptButton::Abort:
+            return QMessageBox::RejectRole;
+        default:
+            return QMessageBox::ActionRole;
     }
 }
 
@@ -67,8 +84,7 @@ PromptButton DialogPrompt::ask(const QString& text, PromptIcon icon,
         if (button == offered.first()) {
             box.setDefaultButton(push);
         }
-        if (button == PromptButton::Cancel || button == PromptButton::No ||
-            offered.size() == 1) {
+        if (button == PromptButton::Cancel || button == PromptButton::No || offered.size() == 1) {
             box.setEscapeButton(push);
         }
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QDialog>
-
 #include "link/DriverList.h"
+
+#include <QDialog>
 
 class QListWidget;
 class QPushButton;

@@ -1,5 +1,18 @@
 #include "app/ui/MainForm.h"
 
+#include "app/NetworkListRules.h"
+#include "app/ToolHost.h"
+#include "app/ui/DriverDialog.h"
+#include "app/ui/HelpBrowser.h"
+#include "app/ui/SplashWindow.h"
+#include "base/Registry.h"
+#include "base/SharedLibrary.h"
+#include "base/UserPrompt.h"
+#include "base/WindowMessage.h"
+#include "library/ui/LibraryTreeWindow.h"
+#include "network/DeviceNetWork.h"
+#include "network/ui/DeviceNetWorkWindow.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,19 +24,6 @@
 #include <QMenuBar>
 #include <QStyle>
 #include <QToolBar>
-
-#include "app/NetworkListRules.h"
-#include "base/Registry.h"
-#include "base/SharedLibrary.h"
-#include "app/ToolHost.h"
-#include "base/UserPrompt.h"
-#include "base/WindowMessage.h"
-#include "app/ui/DriverDialog.h"
-#include "app/ui/HelpBrowser.h"
-#include "app/ui/SplashWindow.h"
-#include "library/ui/LibraryTreeWindow.h"
-#include "network/DeviceNetWork.h"
-#include "network/ui/DeviceNetWorkWindow.h"
 
 namespace corvix {
 
@@ -263,7 +263,8 @@ TDeviceNetWorkWindow* Tcontform::addNetworkWindow(std::unique_ptr<TDeviceNetWork
     });
     connect(window, &TDeviceNetWorkWindow::stateChanged, this, &Tcontform::UpdateCommandStates);
     connect(model, &TDeviceNetWork::connectionStateChanged, window, [this, window, model] {
-        window->onConnectionStateChanged(model->IsOnline(), static_cast<int>(model->NetworkStatus()));
+        window->onConnectionStateChanged(model->IsOnline(),
+                                         static_cast<int>(model->NetworkStatus()));
         UpdateCommandStates();
     });
     connect(window, &TDeviceNetWorkWindow::configureDriverRequested, this,

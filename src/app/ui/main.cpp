@@ -1,3 +1,9 @@
+#include "app/ui/DialogPrompt.h"
+#include "app/ui/MainForm.h"
+#include "app/ui/SplashWindow.h"
+#include "base/Delay.h"
+#include "base/UserPrompt.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -5,14 +11,9 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+
 #include <cstdio>
 #include <memory>
-
-#include "base/Delay.h"
-#include "base/UserPrompt.h"
-#include "app/ui/DialogPrompt.h"
-#include "app/ui/MainForm.h"
-#include "app/ui/SplashWindow.h"
 
 int main(int argc, char* argv[])
 {

@@ -1,9 +1,9 @@
 #include "device/ui/AdvancedForm.h"
 
+#include "device/ui/ClassInstanceEditorForm.h"
+
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-#include "device/ui/ClassInstanceEditorForm.h"
 
 namespace corvix {
 

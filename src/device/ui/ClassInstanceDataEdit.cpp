@@ -1,10 +1,10 @@
 #include "device/ui/ClassInstanceDataEdit.h"
 
+#include "device/ClassInstanceHexText.h"
+
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
-
-#include "device/ClassInstanceHexText.h"
 
 namespace corvix {
 

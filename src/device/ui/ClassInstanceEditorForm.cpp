@@ -1,5 +1,11 @@
 #include "device/ui/ClassInstanceEditorForm.h"
 
+#include "device/ClassInstanceFields.h"
+#include "device/ClassInstanceSender.h"
+#include "device/ui/ClassInstanceDataEdit.h"
+#include "device/ui/ClassInstanceNumberEdit.h"
+#include "network/DeviceNetWork.h"
+
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,13 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
-#include "device/ClassInstanceFields.h"
-#include "device/ClassInstanceSender.h"
-#include "device/ui/ClassInstanceDataEdit.h"
-#include "device/ui/ClassInstanceNumberEdit.h"
-#include "network/DeviceNetWork.h"
+#include <algorithm>
 
 namespace corvix {
 
@@ -48,7 +49,9 @@ QGroupBox* GroupAround(const QString& title, QWidget* edit, const char* name)
 
 TClassInstanceeditorForm::TClassInstanceeditorForm(TDeviceNetWork* network,
                                                    TDeviceNetDevice* device, QWidget* parent)
-    : QWidget(parent), network_(network), sender_(new TClassInstanceSender(&network->Channel(), device, this))
+    : QWidget(parent),
+      network_(network),
+      sender_(new TClassInstanceSender(&network->Channel(), device, this))
 {
     setWindowTitle(Caption());
     auto* layout = new QHBoxLayout(this);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "device/ClassInstanceRequest.h"
+
 #include <QPointer>
 #include <QWidget>
-
-#include "device/ClassInstanceRequest.h"
 
 class QCheckBox;
 class QComboBox;

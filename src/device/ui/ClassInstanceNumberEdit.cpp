@@ -1,9 +1,9 @@
 #include "device/ui/ClassInstanceNumberEdit.h"
 
+#include "device/ClassInstanceFields.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
-
-#include "device/ClassInstanceFields.h"
 
 namespace corvix {
 

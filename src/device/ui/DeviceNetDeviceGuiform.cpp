@@ -1,6 +1,16 @@
 #include "device/ui/DeviceNetDeviceGuiform.h"
 
-#include <algorithm>
+#include "app/ui/HelpBrowser.h"
+#include "base/CorvixError.h"
+#include "base/UserPrompt.h"
+#include "base/WindowMessage.h"
+#include "device/DeviceNetDevice.h"
+#include "device/ui/AdvancedForm.h"
+#include "device/ui/EdsForm.h"
+#include "device/ui/ParameterForm.h"
+#include "device/ui/ScannerPagePlaceholder.h"
+#include "network/DeviceFile.h"
+#include "network/DeviceNetWork.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -10,17 +20,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "base/CorvixError.h"
-#include "base/UserPrompt.h"
-#include "base/WindowMessage.h"
-#include "app/ui/HelpBrowser.h"
-#include "device/DeviceNetDevice.h"
-#include "device/ui/AdvancedForm.h"
-#include "device/ui/EdsForm.h"
-#include "device/ui/ParameterForm.h"
-#include "device/ui/ScannerPagePlaceholder.h"
-#include "network/DeviceFile.h"
-#include "network/DeviceNetWork.h"
+#include <algorithm>
 
 namespace corvix {
 
@@ -262,8 +262,9 @@ void TDeviceNetDeviceGuiform::closeWhenIdle()
 void TDeviceNetDeviceGuiform::followDeviceList()
 {
     const auto& devices = network_->Devices();
-    const bool present = std::any_of(devices.begin(), devices.end(),
-                                     [this](const auto& device) { return device.get() == device_; });
+    const bool present = std::any_of(devices.begin(), devices.end(), [this](const auto& device) {
+        return device.get() == device_;
+    });
     if (!present) {
         deviceGone_ = true;
         if (parameterPage_) {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "base/UserPrompt.h"
+#include "device/DeviceWindowPages.h"
+
 #include <QIcon>
 #include <QPointer>
 #include <QWidget>
-
-#include "base/UserPrompt.h"
-#include "device/DeviceWindowPages.h"
 
 class QPushButton;
 class QTabWidget;

@@ -1,10 +1,10 @@
 #include "device/ui/EdsForm.h"
 
+#include "device/DeviceNetDevice.h"
+
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
-
-#include "device/DeviceNetDevice.h"
 
 namespace corvix {
 

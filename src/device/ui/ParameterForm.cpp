@@ -1,5 +1,12 @@
 #include "device/ui/ParameterForm.h"
 
+#include "base/UserPrompt.h"
+#include "device/DeviceNetDevice.h"
+#include "device/ParameterGroupTransfer.h"
+#include "device/ui/ParameterItemDelegate.h"
+#include "device/ui/ParameterTableModel.h"
+#include "network/DeviceNetWork.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -8,14 +15,8 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <algorithm>
 
-#include "base/UserPrompt.h"
-#include "device/DeviceNetDevice.h"
-#include "device/ParameterGroupTransfer.h"
-#include "device/ui/ParameterItemDelegate.h"
-#include "device/ui/ParameterTableModel.h"
-#include "network/DeviceNetWork.h"
+#include <algorithm>
 
 namespace corvix {
 

@@ -1,11 +1,11 @@
 #include "device/ui/ParameterItemDelegate.h"
 
+#include "device/DevParameterClass.h"
+#include "device/ui/ParameterTableModel.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
-
-#include "device/DevParameterClass.h"
-#include "device/ui/ParameterTableModel.h"
 
 namespace corvix {
 

@@ -1,11 +1,11 @@
 #include "device/ui/ParameterTableModel.h"
 
-#include <QColor>
-
 #include "base/CorvixError.h"
 #include "device/DevParameterClass.h"
 #include "device/DeviceNetDevice.h"
 #include "device/ui/ParameterIcons.h"
+
+#include <QColor>
 
 namespace corvix {
 

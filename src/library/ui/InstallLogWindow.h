@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QDialog>
-
 #include "library/EdsWizardLog.h"
+
+#include <QDialog>
 
 class QPlainTextEdit;
 

@@ -1,10 +1,10 @@
 #include "library/ui/LibraryIconModel.h"
 
-#include <QMimeData>
-
 #include "library/LibraryFolder.h"
 #include "library/LibraryTreeModel.h"
 #include "library/ui/LibraryDrag.h"
+
+#include <QMimeData>
 
 namespace corvix {
 

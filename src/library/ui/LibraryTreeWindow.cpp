@@ -1,5 +1,12 @@
 #include "library/ui/LibraryTreeWindow.h"
 
+#include "base/CorvixError.h"
+#include "base/UserPrompt.h"
+#include "library/LibraryTreeModel.h"
+#include "library/TDeviceNetLib.h"
+#include "library/ui/InstallLogWindow.h"
+#include "library/ui/LibraryIconModel.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QImageWriter>
@@ -7,13 +14,6 @@
 #include <QMetaMethod>
 #include <QTreeView>
 #include <QVBoxLayout>
-
-#include "base/CorvixError.h"
-#include "base/UserPrompt.h"
-#include "library/LibraryTreeModel.h"
-#include "library/TDeviceNetLib.h"
-#include "library/ui/InstallLogWindow.h"
-#include "library/ui/LibraryIconModel.h"
 
 namespace corvix {
 

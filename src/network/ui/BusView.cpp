@@ -1,10 +1,5 @@
 #include "network/ui/BusView.h"
 
-#include <QApplication>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QScrollBar>
-
 #include "device/DeviceNetDevice.h"
 #include "library/LibraryFolder.h"
 #include "library/TDeviceNetLib.h"
@@ -12,6 +7,11 @@
 #include "network/DeviceNameLines.h"
 #include "network/DeviceNetWork.h"
 #include "network/ui/StateImages.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
 
 namespace corvix {
 

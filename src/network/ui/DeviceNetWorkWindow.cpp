@@ -1,15 +1,5 @@
 #include "network/ui/DeviceNetWorkWindow.h"
 
-#include <QCloseEvent>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QMdiSubWindow>
-#include <QMenu>
-#include <QMetaMethod>
-#include <QProgressBar>
-#include <QStatusBar>
-#include <QVBoxLayout>
-
 #include "base/CorvixError.h"
 #include "base/UserPrompt.h"
 #include "base/WindowMessage.h"
@@ -19,6 +9,16 @@
 #include "network/ui/BusView.h"
 #include "network/ui/DeviceNetWorkWindowPrivate.h"
 #include "network/ui/MacIdDlg.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMetaMethod>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QVBoxLayout>
 
 namespace corvix {
 
@@ -170,13 +170,12 @@ void TDeviceNetWorkWindow::showEvent(QShowEvent* event)
     // Inside an MDI area the sub-window tells when it becomes the active one.
     auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (frame != nullptr && !d_->frameActivation) {
-        d_->frameActivation = connect(
-            frame, &QMdiSubWindow::windowStateChanged, this,
-            [this](Qt::WindowStates, Qt::WindowStates now) {
-                if (now.testFlag(Qt::WindowActive) != d_->active) {
-                    SetActive(now.testFlag(Qt::WindowActive));
-                }
-            });
+        d_->frameActivation = connect(frame, &QMdiSubWindow::windowStateChanged, this,
+                                      [this](Qt::WindowStates, Qt::WindowStates now) {
+                                          if (now.testFlag(Qt::WindowActive) != d_->active) {
+                                              SetActive(now.testFlag(Qt::WindowActive));
+                                          }
+                                      });
     }
     d_->view->ArrangeDevices();
 }
@@ -460,8 +459,9 @@ void TDeviceNetWorkWindow::closeEvent(QCloseEvent* event)
 void TDeviceNetWorkWindow::closeWhenDeviceWindowsAreGone()
 {
     const auto windows = findChildren<TDeviceNetDeviceGuiform*>(Qt::FindDirectChildrenOnly);
-    const bool anyOpen = std::any_of(windows.begin(), windows.end(),
-                                     [](const TDeviceNetDeviceGuiform* w) { return !w->Closing(); });
+    const bool anyOpen =
+        std::any_of(windows.begin(), windows.end(),
+                    [](const TDeviceNetDeviceGuiform* w) { return !w->Closing(); });
     if (windows.isEmpty() || !anyOpen) {
         close();
     }

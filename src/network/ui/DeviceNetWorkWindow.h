@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QWidget>
-#include <memory>
-
 #include "network/DeviceNetWork.h"
+
+#include <QWidget>
+
+#include <memory>
 
 class QMenu;
 class QMimeData;

@@ -1,9 +1,4 @@
 // Dragging devices: from the library panel onto a network, and between network windows.
-#include <QApplication>
-#include <QDrag>
-#include <QDragMoveEvent>
-#include <QMimeData>
-
 #include "base/CorvixError.h"
 #include "base/UserPrompt.h"
 #include "device/DeviceNetDevice.h"
@@ -11,6 +6,11 @@
 #include "network/ui/BusView.h"
 #include "network/ui/DeviceNetWorkWindowPrivate.h"
 #include "network/ui/MacIdDlg.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QMimeData>
 
 namespace corvix {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QPointer>
-
 #include "network/ui/DeviceNetWorkWindow.h"
+
+#include <QPointer>
 
 class QLabel;
 class QMenu;
@@ -17,7 +17,7 @@ struct TDeviceNetWorkWindow::Private {
     TBusView* view = nullptr;
     QStatusBar* statusBar = nullptr;
     QLabel* connectionPanel = nullptr;  // "Network Online", "Network Offline", ...
-    QLabel* captionPanel = nullptr;  // the window caption, highlighted while active
+    QLabel* captionPanel = nullptr;     // the window caption, highlighted while active
     QLabel* progressText = nullptr;
     QProgressBar* progressBar = nullptr;
     QMenu* popup = nullptr;
