@@ -171,6 +171,7 @@ private:
     void bindDriver(bool registerSettings);
     void bindChosenDriver(const QString& driverFile);
     void countWhoAnswer();
+    void clearMissingMarksWhenOffline();
 
     std::unique_ptr<TDeviceNetLib> library_;
     DriverSession session_;

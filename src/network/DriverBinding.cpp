@@ -152,9 +152,14 @@ void TDeviceNetWork::HandleNetworkStatus(uint32_t status)
 {
     // The questions below let events run; the network may be closed meanwhile.
     QPointer<TDeviceNetWork> alive(this);
-    Browsing = false;
     if (status != session_.Status) {
         session_.Status = status;
+        // A driver repeats its status now and then; only a change ends a browse under way, or
+        // its last answer would find the browse already over and leave the bar standing.
+        Browsing = false;
+        // Offline, no node is missing any more. Cleared before the views hear of the change,
+        // so the repaint it brings shows the nodes as they are.
+        clearMissingMarksWhenOffline();
         if (IsListedStatus(status)) {
             Q_EMIT connectionStateChanged();
         }
@@ -191,12 +196,17 @@ void TDeviceNetWork::HandleNetworkStatus(uint32_t status)
     if (!alive) {
         return;
     }
+    clearMissingMarksWhenOffline();
+    Q_EMIT changed();
+}
+
+void TDeviceNetWork::clearMissingMarksWhenOffline()
+{
     if (!IsOnline()) {
         for (const auto& device : devices_) {
             device->SetNotResponding(false);
         }
     }
-    Q_EMIT changed();
 }
 
 void TDeviceNetWork::BrowseNetwork()

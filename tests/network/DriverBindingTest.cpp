@@ -194,3 +194,37 @@ TEST_F(DriverBindingTest, ScriptedDriverGoesOnlineWithItsSettingsAndBrowses)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DriverBindingTest, StatusReportsDuringABrowseAndGoingOffline)
+{
+    // A driver repeating its status in the middle of a browse must not end it: the 64th answer
+    // still finishes the browse and takes the progress bar away.
+    network.Session().Status = CORVIX_NET_ONLINE;
+    network.Browsing = true;
+    network.WhoAnswers = 0;
+    int finished = 0;
+    int lastPosition = -1;
+    QObject::connect(&network, &TDeviceNetWork::browseFinished, [&] { ++finished; });
+    QObject::connect(&network, &TDeviceNetWork::progressChanged,
+                     [&](const QString&, int, int position) { lastPosition = position; });
+    for (uint8_t mac = 0; mac < 64; ++mac) {
+        if (mac == 32) {
+            network.HandleNetworkStatus(CORVIX_NET_ONLINE);
+        }
+        network.HandleWhoAnswer(CORVIX_BROWSE_RECORD_ABSENT, &mac);
+    }
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(lastPosition, 0);
+
+    // Going offline clears the missing marks before the views hear of it and repaint.
+    network.AddDevice(3, 1, 2, 3, 4, QString())->SetNotResponding(true);
+    QList<bool> missingWhenTold;
+    QObject::connect(&network, &TDeviceNetWork::connectionStateChanged,
+                     [&] { missingWhenTold.append(network.DeviceAt(3)->NotResponding); });
+    network.HandleNetworkStatus(CORVIX_NET_OFFLINE);
+    EXPECT_EQ(missingWhenTold, QList<bool>{false});
+}
+
+}  // namespace
