@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 
 using namespace corvix;
@@ -55,6 +57,17 @@ TEST(MainWindowOnline, NewNetworkGoesOnlineBrowsesAndGoesOffline)
         EXPECT_NE(form.commands().goOnline->text(), offlineCaption);
         EXPECT_TRUE(form.commands().update->isEnabled());
         EXPECT_EQ(form.NetworkWindows().last()->ConnectionStateText(), "Network Online");
+
+        // "+" in the network window goes online again, as Go Online does: a new session.
+        QList<uint32_t> states;
+        const auto watch = QObject::connect(&network, &TDeviceNetWork::connectionStateChanged,
+                                            [&] { states.append(network.NetworkStatus()); });
+        QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier);
+        QApplication::sendEvent(form.NetworkWindows().last(), &plus);
+        EXPECT_TRUE(WaitFor([&] { return states.size() >= 2 && network.IsOnline(); }, 15000));
+        EXPECT_EQ(states.value(0), uint32_t(CORVIX_NET_OFFLINE));
+        QObject::disconnect(watch);
+        ASSERT_TRUE(WaitFor([&] { return !network.Browsing; }, 15000));
 
         form.commands().goOnline->trigger();
         ASSERT_TRUE(WaitFor([&] { return !network.IsOnline(); }));

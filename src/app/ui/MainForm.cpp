@@ -270,7 +270,7 @@ TDeviceNetWorkWindow* Tcontform::addNetworkWindow(std::unique_ptr<TDeviceNetWork
     connect(window, &TDeviceNetWorkWindow::configureDriverRequested, this,
             [this, window] { ConfigureDriver(window); });
     connect(window, &TDeviceNetWorkWindow::goOnlineRequested, this,
-            [this, window] { GoOnlineOrOffline(window); });
+            [this, window] { GoOnline(window); });
     connect(window, &TDeviceNetWorkWindow::goOfflineRequested, this,
             [this, window] { GoOnlineOrOffline(window); });
     connect(window, &TDeviceNetWorkWindow::browseRequested, this,
@@ -479,14 +479,23 @@ void Tcontform::GoOnlineOrOffline(TDeviceNetWorkWindow* window)
     if (window == nullptr) {
         return;
     }
-    TDeviceNetWork& network = window->Network();
-    if (network.IsOnline()) {
-        network.ReleaseDriver();
+    if (window->Network().IsOnline()) {
+        window->Network().ReleaseDriver();
+        UpdateCommandStates();
     } else {
-        network.GoOnline([this](const QList<DriverListEntry>& drivers) {
-            return TDriverDialog::Choose(drivers, this);
-        });
+        GoOnline(window);
     }
+}
+
+void Tcontform::GoOnline(TDeviceNetWorkWindow* window)
+{
+    if (window == nullptr) {
+        return;
+    }
+    // Online already, the session is closed and opened anew: a fresh start of the interface.
+    window->Network().GoOnline([this](const QList<DriverListEntry>& drivers) {
+        return TDriverDialog::Choose(drivers, this);
+    });
     UpdateCommandStates();
 }
 

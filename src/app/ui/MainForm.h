@@ -91,6 +91,8 @@ private:
     void RunTool(const QString& caption);
     void ConfigureDriver(TDeviceNetWorkWindow* window);
     void GoOnlineOrOffline(TDeviceNetWorkWindow* window);
+    // Goes online, or online again when it is: the "+" key of the network window.
+    void GoOnline(TDeviceNetWorkWindow* window);
     void Browse(TDeviceNetWorkWindow* window);
     void notAvailable(const QString& command);
 
