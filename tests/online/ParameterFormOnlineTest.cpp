@@ -182,21 +182,33 @@ TEST_F(ParameterFormOnlineTest, PicturesReadOrWriteOneParameter)
         const char* name;
         int row;
         Column column;
+        bool keyboard;  // moved onto the picture with the arrow key instead of a click
         QStringList requests;
     } cases[] = {
-        {"upload", 0, Column::UploadColumn, {"0E/1"}},
+        {"upload", 0, Column::UploadColumn, false, {"0E/1"}},
         {"download, then the save the device asks for",
          3,
          Column::DownloadColumn,
+         false,
          {"10/4", "16/0"}},
-        {"upload of a read-only value", 2, Column::UploadColumn, {"0E/3"}},
-        {"no download of a read-only value", 2, Column::DownloadColumn, {}},
+        {"upload of a read-only value", 2, Column::UploadColumn, false, {"0E/3"}},
+        {"no download of a read-only value", 2, Column::DownloadColumn, false, {}},
+        {"upload chosen with the keyboard", 1, Column::UploadColumn, true, {"0E/2"}},
     };
     device->ParameterAt(0, 3)->SetFromUserText(QStringLiteral("42"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         requests.clear();
-        click(form->Model().index(c.row, c.column));
+        if (c.keyboard) {
+            form->Grid().setFocus();
+            form->Grid().selectionModel()->setCurrentIndex(form->Model().index(c.row, c.column - 1),
+                                                           QItemSelectionModel::NoUpdate);
+            requests.clear();  // the value cell starts nothing
+            QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+            QApplication::sendEvent(&form->Grid(), &right);
+        } else {
+            click(form->Model().index(c.row, c.column));
+        }
         WaitFor([&] { return requests.size() >= c.requests.size() && settled(c.row); }, 3000);
         EXPECT_EQ(requests, c.requests);
     }

@@ -50,6 +50,14 @@ TParameterForm::TParameterForm(TDeviceNetWork* network, TDeviceNetDevice* device
     connect(model_, &TParameterTableModel::userTextRefused, this, &TParameterForm::showRefusedText,
             Qt::QueuedConnection);
     connect(sg_, &QTableView::clicked, this, &TParameterForm::cellClicked);
+    // Moving onto a transfer picture with the keyboard selects the cell as a click does; a
+    // press of the mouse moves the current cell too, and its click does the work then.
+    connect(sg_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (!pointerSelecting_) {
+                    cellClicked(current);
+                }
+            });
     connectTransfer();
     updateButtons();
     refill();
@@ -89,6 +97,7 @@ void TParameterForm::buildControls()
                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     sg_->setWordWrap(false);
     sg_->installEventFilter(this);
+    sg_->viewport()->installEventFilter(this);
 
     uploadButton_ = new QPushButton(QStringLiteral("&Upload"), this);
     downloadButton_ = new QPushButton(QStringLiteral("&Download"), this);
@@ -220,6 +229,14 @@ void TParameterForm::resizeEvent(QResizeEvent* event)
 
 bool TParameterForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == sg_->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            pointerSelecting_ = true;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            pointerSelecting_ = false;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == sg_) {
         // F1 in the grid is the parameter's help, ahead of the device window's own help key.
         const bool isKey =

@@ -97,6 +97,8 @@ private:
     TParameterTableModel* model_;
     QComboBox* groupCombo_ = nullptr;
     QTableView* sg_ = nullptr;
+    // A mouse button is down on the grid: the click, not the cell change, starts a transfer.
+    bool pointerSelecting_ = false;
     QPushButton* uploadButton_ = nullptr;
     QPushButton* downloadButton_ = nullptr;
     QPushButton* helpButton_ = nullptr;
