@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace corvix::cli {
 
 namespace {
@@ -32,12 +34,15 @@ std::optional<int> ParseInRange(const QString& text, int maximum, const QString&
     return int(*value);
 }
 
-// The sub-command's own arguments; prints help or the error and returns an exit code when
-// the run ends here.
-std::optional<int> ParseSub(QCommandLineParser& parser, const QStringList& arguments,
-                            const QString& description, int positionalMin, int positionalMax)
+// The sub-command's own arguments together with the options of "online", which may stand
+// anywhere after "online"; builds the session's network from them. Prints help or the error
+// and returns an exit code when the run ends here.
+std::optional<int> ParseSub(OnlineSession& session, QCommandLineParser& parser,
+                            const QStringList& arguments, const QString& description,
+                            int positionalMin, int positionalMax)
 {
     parser.setApplicationDescription(description);
+    OnlineSession::AddOptions(parser);
     if (const auto done = ParseCommandLine(parser, arguments)) {
         return *done;
     }
@@ -46,7 +51,7 @@ std::optional<int> ParseSub(QCommandLineParser& parser, const QStringList& argum
         PrintError(QStringLiteral("Wrong number of arguments; see --help."));
         return ExitUsage;
     }
-    return std::nullopt;
+    return session.Prepare(parser);
 }
 
 QJsonObject RecordJson(const QByteArray& record)
@@ -80,8 +85,9 @@ int Browse(OnlineSession& session, const QStringList& arguments)
     QCommandLineParser parser;
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print JSON."));
     parser.addOption(json);
-    if (const auto done = ParseSub(
-            parser, arguments, QStringLiteral("Asks every MAC ID 0..63 for its identity."), 0, 0)) {
+    if (const auto done =
+            ParseSub(session, parser, arguments,
+                     QStringLiteral("Asks every MAC ID 0..63 for its identity."), 0, 0)) {
         return *done;
     }
     QList<QByteArray> records;
@@ -95,6 +101,9 @@ int Browse(OnlineSession& session, const QStringList& arguments)
         PrintError(QStringLiteral("The browse ended after %1 of 64 answers.").arg(records.size()));
         return ExitFailed;
     }
+    // Answers come in the order the nodes send them; people and scripts read by MAC ID.
+    std::ranges::stable_sort(records, {},
+                             [](const QByteArray& record) { return uint8_t(record[0]); });
     if (parser.isSet(json)) {
         QJsonArray array;
         for (const QByteArray& record : records) {
@@ -132,7 +141,7 @@ int Request(OnlineSession& session, const QStringList& arguments)
                                  QStringLiteral("Request data, e.g. \"0A 00\"."),
                                  QStringLiteral("[HEX]"));
     if (const auto done =
-            ParseSub(parser, arguments,
+            ParseSub(session, parser, arguments,
                      QStringLiteral("Sends one explicit request and prints the reply."), 3, 4)) {
         return *done;
     }
@@ -190,8 +199,8 @@ int SetMac(OnlineSession& session, const QStringList& arguments)
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("MAC"), QStringLiteral("The node's MAC ID now."));
     parser.addPositionalArgument(QStringLiteral("NEW"), QStringLiteral("Its new MAC ID."));
-    if (const auto done =
-            ParseSub(parser, arguments, QStringLiteral("Gives a node a new MAC ID."), 2, 2)) {
+    if (const auto done = ParseSub(session, parser, arguments,
+                                   QStringLiteral("Gives a node a new MAC ID."), 2, 2)) {
         return *done;
     }
     const auto mac = ParseInRange(parser.positionalArguments()[0], 63, QStringLiteral("MAC ID"));
@@ -227,8 +236,7 @@ int SetMac(OnlineSession& session, const QStringList& arguments)
 
 }  // namespace
 
-int RunOnlineParam(OnlineSession& session, const QCommandLineParser& online,
-                   const QStringList& arguments);
+int RunOnlineParam(OnlineSession& session, const QStringList& arguments);
 
 CliCommand OnlineCommand()
 {
@@ -252,32 +260,29 @@ CliCommand OnlineCommand()
             if (const auto done = ParseCommandLine(parser, arguments)) {
                 return *done;
             }
-            QStringList sub = parser.positionalArguments();
-            if (sub.isEmpty()) {
+            const QStringList positional = parser.positionalArguments();
+            if (positional.isEmpty()) {
                 PrintError(QStringLiteral("online needs a COMMAND; see --help."));
                 return ExitUsage;
             }
-            const QString name = sub.first();
-            sub[0] = arguments.first() + u' ' + name;
+            // The sub-command parses the options given before its name along with its own, so
+            // they may stand on either side of it.
+            const QString name = positional.first();
+            const qsizetype commandAt = arguments.size() - positional.size();
+            const QStringList sub = QStringList{arguments.first() + u' ' + name} +
+                                    arguments.mid(1, commandAt - 1) + positional.mid(1);
             OnlineSession session;
             UserPrompt::setCurrent(&session.prompt);
             struct Restore {
                 ~Restore() { UserPrompt::setCurrent(nullptr); }
             } restore;
-            const bool wantsHelp =
-                sub.contains(QStringLiteral("--help")) || sub.contains(QStringLiteral("-h"));
             if (name == QStringLiteral("param")) {
-                return RunOnlineParam(session, parser, sub);
+                return RunOnlineParam(session, sub);
             }
             if (name != QStringLiteral("browse") && name != QStringLiteral("request") &&
                 name != QStringLiteral("set-mac")) {
                 PrintError(QStringLiteral("Unknown online command '%1'; see --help.").arg(name));
                 return ExitUsage;
-            }
-            if (!wantsHelp) {
-                if (const auto failed = session.Prepare(parser)) {
-                    return *failed;
-                }
             }
             try {
                 if (name == QStringLiteral("browse")) {

@@ -47,8 +47,7 @@ void PrintParameter(TDevParameterClass& parameter, bool answered)
 
 }  // namespace
 
-int RunOnlineParam(OnlineSession& session, const QCommandLineParser& online,
-                   const QStringList& arguments)
+int RunOnlineParam(OnlineSession& session, const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -59,6 +58,7 @@ int RunOnlineParam(OnlineSession& session, const QCommandLineParser& online,
     parser.addPositionalArgument(QStringLiteral("read|write"), QStringLiteral("What to do."));
     parser.addPositionalArgument(QStringLiteral("FILE.net"), QStringLiteral("The network file."));
     parser.addPositionalArgument(QStringLiteral("MAC"), QStringLiteral("The device."));
+    OnlineSession::AddOptions(parser);
     if (const auto done = ParseCommandLine(parser, arguments)) {
         return *done;
     }
@@ -84,7 +84,7 @@ int RunOnlineParam(OnlineSession& session, const QCommandLineParser& online,
         numbers.append(int(*number));
     }
     try {
-        if (const auto failed = session.Prepare(online, p[1])) {
+        if (const auto failed = session.Prepare(parser, p[1])) {
             return *failed;
         }
         TDeviceNetDevice* device = session.network.DeviceAt(int(*mac));

@@ -5,7 +5,10 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
+
+#include <utility>
 
 namespace corvix::cli {
 
@@ -14,19 +17,45 @@ namespace {
 const QString OnlineQuestion =
     QStringLiteral("Network connection established, press OK to update network!");
 
+// A driver in the Drivers folder, named by its file name or by the name it gives itself.
+QString FindInDriverFolder(const QString& name)
+{
+    for (const DriverListEntry& entry : ListDrivers(DefaultDriverFolder())) {
+        const QFileInfo file(entry.file);
+        if (entry.caption.compare(name, Qt::CaseInsensitive) == 0 ||
+            file.fileName().compare(name, Qt::CaseInsensitive) == 0 ||
+            file.completeBaseName().compare(name, Qt::CaseInsensitive) == 0) {
+            return entry.file;
+        }
+    }
+    return {};
+}
+
 // A driver named by path, by file name in the Drivers folder, or by the name it gives itself.
 QString FindDriver(const QString& nameOrPath)
 {
     if (QFileInfo(nameOrPath).isFile()) {
         return QFileInfo(nameOrPath).absoluteFilePath();
     }
-    for (const DriverListEntry& entry : ListDrivers(DefaultDriverFolder())) {
-        const QFileInfo file(entry.file);
-        if (entry.caption.compare(nameOrPath, Qt::CaseInsensitive) == 0 ||
-            file.fileName().compare(nameOrPath, Qt::CaseInsensitive) == 0 ||
-            file.completeBaseName().compare(nameOrPath, Qt::CaseInsensitive) == 0) {
-            return entry.file;
-        }
+    return FindInDriverFolder(nameOrPath);
+}
+
+// The driver entry of a network file. Files written on another machine or by hand name it by a
+// path relative to the program's folder ("Drivers/X.so"), by file name only, or by an absolute
+// path that is not there: all of them mean the library of that name in our Drivers folder. A
+// relative path that is not one of ours may still lie beside the network file.
+QString ResolveNetworkDriver(const QString& entry, const QString& networkFile)
+{
+    const QFileInfo given(entry);
+    if (given.isAbsolute() && given.isFile()) {
+        return entry;
+    }
+    if (const QString found = FindInDriverFolder(given.fileName()); !found.isEmpty()) {
+        return found;
+    }
+    const QFileInfo besideNetwork(QFileInfo(networkFile).dir(), entry);
+    if (given.isRelative() && besideNetwork.isFile()) {
+        return besideNetwork.absoluteFilePath();
     }
     return {};
 }
@@ -84,6 +113,16 @@ std::optional<int> OnlineSession::Prepare(const QCommandLineParser& parser,
         if (!network.LoadFromFile(file)) {
             PrintError(QStringLiteral("Cannot read the network file '%1'.").arg(file));
             return ExitFailed;
+        }
+        if (!network.DriverFile.isEmpty() && !parser.isSet(QStringLiteral("driver"))) {
+            const QString entry =
+                std::exchange(network.DriverFile, ResolveNetworkDriver(network.DriverFile, file));
+            if (network.DriverFile.isEmpty()) {
+                PrintError(
+                    QStringLiteral("No driver '%1' found, which the network file '%2' names.")
+                        .arg(entry, file));
+                return ExitFailed;
+            }
         }
     }
     if (parser.isSet(QStringLiteral("driver"))) {

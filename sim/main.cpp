@@ -121,7 +121,9 @@ int main(int argc, char* argv[])
         QObject::connect(signals, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
     }
 
-    // The control channel: one command a line on standard input; its end stops the simulator.
+    // The control channel: one command a line on standard input, "quit" ends the simulator. Its
+    // end only closes the channel, so scripts can start the simulator in the background with
+    // its input closed and stop it with a signal.
     QByteArray pending;
     auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
     QObject::connect(input, &QSocketNotifier::activated, &app, [&] {
@@ -129,13 +131,16 @@ int main(int argc, char* argv[])
         const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
         if (n <= 0) {
             input->setEnabled(false);
-            QCoreApplication::quit();
             return;
         }
         pending.append(chunk, n);
         for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1)) {
             const QString line = QString::fromUtf8(pending.left(end)).trimmed();
             if (line.isEmpty()) continue;
+            if (line == QLatin1String("quit")) {
+                QCoreApplication::quit();
+                return;
+            }
             try {
                 out << ApplyControlCommand(network, line) << "\n" << Qt::flush;
             } catch (const CorvixError& error) {

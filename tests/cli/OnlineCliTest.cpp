@@ -1,5 +1,6 @@
 // "corvix online" as a user runs it, against the simulator running as its own program.
 #include "CliRun.h"
+#include "SimulatorProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -9,46 +10,9 @@
 
 using corvix::test::CliRun;
 using corvix::test::RunCorvix;
+using corvix::test::SimulatorProcess;
 
 namespace {
-
-// corvix-sim with the demo network behind a simulated adapter on a pseudo-terminal. Its
-// standard input stays open: the simulator ends when it closes.
-class SimulatorProcess {
-public:
-    SimulatorProcess()
-    {
-        process.start(
-            QStringLiteral(CORVIX_BIN_DIR "/corvix-sim"),
-            {QStringLiteral("--network"), QStringLiteral(CORVIX_SOURCE_DIR "/data/sim/demo.json"),
-             QStringLiteral("--serial")});
-        if (process.waitForReadyRead(10000)) {
-            // "serial /dev/pts/N"
-            terminal = QString::fromLocal8Bit(process.readLine()).trimmed().section(u' ', 1, 1);
-        }
-    }
-    ~SimulatorProcess()
-    {
-        process.closeWriteChannel();
-        if (!process.waitForFinished(3000)) {
-            process.kill();
-            process.waitForFinished(3000);
-        }
-    }
-    QStringList driverOptions() const
-    {
-        return {QStringLiteral("online"),
-                QStringLiteral("--driver"),
-                QStringLiteral("SerialAdapterDriver"),
-                QStringLiteral("--settings"),
-                terminal + QStringLiteral(",63,2"),
-                QStringLiteral("--timeout"),
-                QStringLiteral("3000")};
-    }
-
-    QProcess process;
-    QString terminal;
-};
 
 TEST(OnlineCli, ArgumentsAreCheckedBeforeAnythingIsSent)
 {
@@ -104,7 +68,7 @@ TEST(OnlineCli, ArgumentsAreCheckedBeforeAnythingIsSent)
 TEST(OnlineCli, BrowseRequestAndMacIdChangeOnTheSimulator)
 {
     SimulatorProcess simulator;
-    ASSERT_FALSE(simulator.terminal.isEmpty());
+    ASSERT_FALSE(simulator.endpoint.isEmpty());
     const QStringList online = simulator.driverOptions();
 
     CliRun run =
