@@ -1,7 +1,7 @@
 #include "../library/LibraryFixtures.h"
 #include "DeviceFixtures.h"
-#include "LocaleGuard.h"
 #include "base/CorvixError.h"
+#include "support/LocaleGuard.h"
 
 #include <gtest/gtest.h>
 
