@@ -63,7 +63,8 @@ uint32_t StateColourRgb(StateColour colour)
 }
 
 TDevParameterClass::TDevParameterClass(const QByteArrayList& fields,
-                                       const QByteArrayList& enumFields, int number)
+                                       const QByteArrayList& enumFields, int number,
+                                       EnumForm enumForm)
     : number_(number)
 {
     if (fields.size() < kRequiredFields) {
@@ -110,8 +111,12 @@ TDevParameterClass::TDevParameterClass(const QByteArrayList& fields,
     if (defaultText_.isEmpty() && !(code && IsStringDataTypeCode(*code))) {
         defaultText_ = QStringLiteral("0");
     }
-    for (const QByteArray& text : enumFields) {
-        enumStrings_ << DecodeWindows1252(text);
+    if (enumForm == EnumForm::ValueTextPairs) {
+        readValueTextPairs(enumFields);
+    } else {
+        for (const QByteArray& text : enumFields) {
+            enumStrings_ << DecodeWindows1252(text);
+        }
     }
     if (enumStrings_.isEmpty() && code && IsBoolDataTypeCode(*code)) {
         enumStrings_ << QStringLiteral("False") << QStringLiteral("True");
@@ -163,6 +168,24 @@ void TDevParameterClass::applyScalingRules()
     }
 }
 
+void TDevParameterClass::readValueTextPairs(const QByteArrayList& enumFields)
+{
+    valueKeyed_ = true;
+    if (enumFields.size() % 2 != 0) {
+        throw CorvixError(QStringLiteral("Enum%1 is not a list of value, text pairs").arg(number_));
+    }
+    for (qsizetype i = 0; i < enumFields.size(); i += 2) {
+        const QString value = DecodeWindows1252(enumFields[i]);
+        const auto number = TryTextToInt64(value);
+        if (!number) {
+            throw CorvixError(
+                QStringLiteral("Enum%1 value \"%2\" is no integer").arg(number_).arg(value));
+        }
+        enumValues_ << *number;
+        enumStrings_ << DecodeWindows1252(enumFields[i + 1]);
+    }
+}
+
 void TDevParameterClass::keepEnumStringsIfTheyFit()
 {
     if (enumStrings_.isEmpty()) {
@@ -171,13 +194,40 @@ void TDevParameterClass::keepEnumStringsIfTheyFit()
     }
     const auto minimum = TryTextToInt64(dataType_->Minimum());
     const auto maximum = TryTextToInt64(dataType_->Maximum());
-    if (minimum && maximum && isInteger(dataType_->DefaultValue()) &&
-        *minimum + enumStrings_.size() == *maximum + 1) {
+    const bool integers = minimum && maximum && isInteger(dataType_->DefaultValue());
+    if (valueKeyed_ && integers) {
+        keepPairsWithinLimits(*minimum, *maximum);
+        completeHelpText();
+        return;
+    }
+    if (integers && *minimum + enumStrings_.size() == *maximum + 1) {
+        for (qsizetype i = 0; i < enumStrings_.size(); ++i) {
+            enumValues_ << *minimum + i;
+        }
         completeHelpText();
         return;
     }
     // The strings do not name every value: show the number instead.
     enumStrings_.clear();
+    enumValues_.clear();
+}
+
+void TDevParameterClass::keepPairsWithinLimits(int64_t minimum, int64_t maximum)
+{
+    // A bit string's entries name its bits: there is no value to choose from them.
+    const auto* cardinal = dynamic_cast<const TDevCardinalDataTypes*>(dataType_.get());
+    const bool bits = cardinal && cardinal->Layout().display == CardinalLayout::Display::Bits;
+    QStringList strings;
+    QList<int64_t> values;
+    for (qsizetype i = 0; i < enumValues_.size() && !bits; ++i) {
+        // A value the parameter cannot take is no choice to offer.
+        if (enumValues_[i] >= minimum && enumValues_[i] <= maximum) {
+            strings << enumStrings_[i];
+            values << enumValues_[i];
+        }
+    }
+    enumStrings_ = strings;
+    enumValues_ = values;
 }
 
 void TDevParameterClass::completeHelpText()
@@ -215,11 +265,17 @@ QString TDevParameterClass::displayOf(const QString& raw) const
 QString TDevParameterClass::GetDisplayValue()
 {
     const QString& value = dataType_->Value();
-    if (!enumStrings_.isEmpty()) {
-        const auto number = TryTextToInt64(value);
+    const auto number = TryTextToInt64(value);
+    const qsizetype index = number ? enumValues_.indexOf(*number) : -1;
+    if (index >= 0) {
+        return enumStrings_[index];
+    }
+    // Strings for Minimum, Minimum + 1, ... name every value within the limits: past the last
+    // there is nothing to show, below Minimum the value is wrong.
+    if (!enumStrings_.isEmpty() && !valueKeyed_) {
         const auto minimum = TryTextToInt64(dataType_->Minimum());
         if (number && minimum && *number >= *minimum) {
-            return enumStrings_.value(qsizetype(*number - *minimum));
+            return {};
         }
         stateColour_ = StateColour::Red;
         return dataType_->Minimum();
@@ -241,10 +297,9 @@ QString TDevParameterClass::GetDisplayValueWithUnits()
 QString TDevParameterClass::SetFromUserText(const QString& text)
 {
     if (!enumStrings_.isEmpty()) {
-        const auto minimum = TryTextToInt64(dataType_->Minimum());
         const qsizetype index = indexIgnoringCase(enumStrings_, text);
-        if (isInteger(dataType_->Value()) && minimum && index >= 0) {
-            dataType_->SetValue(QString::number(*minimum + index));
+        if (isInteger(dataType_->Value()) && index >= 0) {
+            dataType_->SetValue(QString::number(enumValues_[index]));
             saved_ = false;
             synchronized_ = false;
         }

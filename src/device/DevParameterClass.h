@@ -45,12 +45,19 @@ enum class RequestResult { Done, Stop, Retry, Ignore, IgnoreAll };
 //               reserved, link path size, link path, descriptor, data type, data size, name,
 //               units, help, minimum, maximum, default, multiplier, divisor, base, offset, the
 //               four links and decimal precision; at least the first 12 must be there,
-//   enumFields  the field list of the next "ParamN=" entry (an [EnumPar] section after
-//               [Params]): the display strings for the values Minimum, Minimum + 1, ...; empty
-//               when there is none,
+//   enumFields  the enumeration entry, written in one of two forms (enumForm):
+//               TextsFromMinimum: the field list of the next "ParamN=" entry (an [EnumPar]
+//               section after [Params]), the display strings for the values Minimum,
+//               Minimum + 1, ...; empty when there is none;
+//               ValueTextPairs: the field list of "EnumN=" as vendors write it (value, "text",
+//               value, "text", ...), keyed by value, so gaps are allowed and the first value
+//               need not be Minimum. Reading this form is an extension of the program's
+//               original EDS reading, which knew only the first. For bit strings (BYTE, WORD,
+//               DWORD) the entries name bits rather than values and give no choice list,
 //   number      N, the instance of the parameter in the device's Parameter object (1..65535).
 // An illegal entry raises CorvixError with the message to list under "Illegal entry in parameter
-// definition of Parameter N": a data-type fault ("Defined default value is not within min/max
+// definition of Parameter N": an "EnumN=" entry that is no list of value, text pairs, a data-type
+// fault ("Defined default value is not within min/max
 // range", "300 is not within the valid range of 0..255", a conversion error, ...) or
 // "Unsupported parameter data type in EDS-file". A parameter whose descriptor says it is not to be
 // kept builds normally and answers IsExcluded(); the reader then drops it.
@@ -59,7 +66,10 @@ enum class RequestResult { Done, Stop, Retry, Ignore, IgnoreAll };
 // this address.
 class TDevParameterClass {
 public:
-    TDevParameterClass(const QByteArrayList& fields, const QByteArrayList& enumFields, int number);
+    enum class EnumForm { TextsFromMinimum, ValueTextPairs };
+
+    TDevParameterClass(const QByteArrayList& fields, const QByteArrayList& enumFields, int number,
+                       EnumForm enumForm = EnumForm::TextsFromMinimum);
     TDevParameterClass(const TDevParameterClass&) = delete;
     TDevParameterClass& operator=(const TDevParameterClass&) = delete;
     ~TDevParameterClass();
@@ -68,7 +78,8 @@ public:
     bool IsExcluded() const;
 
     // The value as the user sees it: the enumeration string, or the data type's display text
-    // (bit strings without their "0B"). A raw value that cannot be shown turns the state red.
+    // (bit strings without their "0B"). A raw value that cannot be shown turns the state red; a
+    // value an "EnumN=" list does not name shows as its number.
     QString GetDisplayValue();
     // The same followed by a blank and the units.
     QString GetDisplayValueWithUnits();
@@ -137,7 +148,9 @@ private:
     StateColour validColour() const;
     QString displayOf(const QString& raw) const;
     void applyScalingRules();
+    void readValueTextPairs(const QByteArrayList& enumFields);
     void keepEnumStringsIfTheyFit();
+    void keepPairsWithinLimits(int64_t minimum, int64_t maximum);
     void completeHelpText();
     bool sendRequest(QObject* notifyWindow, RequestChannel* channel, uint8_t service,
                      const QByteArray& data,
@@ -153,6 +166,8 @@ private:
     QString units_;
     QString helpText_;
     QStringList enumStrings_;
+    QList<int64_t> enumValues_;  // the value each of enumStrings_ stands for
+    bool valueKeyed_ = false;    // enumStrings_ came from an "EnumN=" entry
     QString reservedField_;
     QString linkPathSize_;
     QString requestPath_;

@@ -213,7 +213,16 @@ void TDeviceNetDevice::readParameters(const EdsKeyIndex& index)
             continue;
         }
         int64_t enumEnd = -1;
-        const QByteArrayList enumFields = ReadValueFields(index, key, definitionEnd, end, enumEnd);
+        QByteArrayList enumFields = ReadValueFields(index, key, definitionEnd, end, enumEnd);
+        auto enumForm = TDevParameterClass::EnumForm::TextsFromMinimum;
+        // Without a second "ParamN=" the enumeration may be written as vendors do, "EnumN=" with
+        // value, text pairs (an extension of the program's original EDS reading).
+        if (enumEnd < 0) {
+            enumFields = ReadValueFields(index, numberedKey("Enum", i), 0, end, enumEnd);
+            if (enumEnd >= 0) {
+                enumForm = TDevParameterClass::EnumForm::ValueTextPairs;
+            }
+        }
         if (definition.size() < kRequiredParameterFields) {
             DefinitionErrors.append(
                 QStringLiteral("Too few fields in parameter definition of Parameter ") + number);
@@ -221,7 +230,8 @@ void TDeviceNetDevice::readParameters(const EdsKeyIndex& index)
         }
         std::unique_ptr<TDevParameterClass> parameter;
         try {
-            parameter = std::make_unique<TDevParameterClass>(definition, enumFields, int(i));
+            parameter =
+                std::make_unique<TDevParameterClass>(definition, enumFields, int(i), enumForm);
         } catch (const CorvixError& error) {
             DefinitionErrors.append(
                 QStringLiteral("Illegal entry in parameter definition of Parameter ") + number);

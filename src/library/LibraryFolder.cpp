@@ -94,8 +94,30 @@ QString FindFileIgnoringCase(const QString& folder, const QString& fileName)
     return {};
 }
 
+bool StaysInsideFolder(const QString& relativePath)
+{
+    const QString path = QString(relativePath).replace(u'\\', u'/');
+    if (path.startsWith(u'/') || path.contains(u':')) {
+        return false;
+    }
+    int depth = 0;
+    for (const QString& part : path.split(u'/')) {
+        if (part == QLatin1String("..")) {
+            if (--depth < 0) {
+                return false;
+            }
+        } else if (!part.isEmpty() && part != QLatin1String(".")) {
+            ++depth;
+        }
+    }
+    return true;
+}
+
 QString FindLibraryFile(const QString& libraryPath, const QString& relativePath)
 {
+    if (!StaysInsideFolder(relativePath)) {
+        return {};
+    }
     const QStringList parts = QString(relativePath).replace(u'\\', u'/').split(u'/');
     QString folder = libraryPath;
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {

@@ -19,9 +19,14 @@ void SetLibrarySeedFolder(const QString& folder);
 // user may have edited them.
 void SeedLibraryFolder(const QString& libraryPath, const QString& seedFolder);
 
+// Whether a relative path ("icons\drive.ico", "icons/../drive.ico") stays inside the folder it
+// is relative to: no root, no drive and no ".." that climbs above that folder. Texts taken from
+// a file the user installs must not reach other files of the system.
+bool StaysInsideFolder(const QString& relativePath);
+
 // The file a library-relative text names ("ICONS\Profile12.ICO", "eds\90_12_3_1.ico"), found
 // without regard to letter case as on the system the library comes from; empty when there is
-// no such file.
+// no such file or the text leaves the folder.
 QString FindLibraryFile(const QString& libraryPath, const QString& relativePath);
 
 // The same for one file name inside folder.

@@ -4,6 +4,8 @@
 #include "library/LibraryFolder.h"
 #include "library/LibraryIndex.h"
 
+#include <QCollator>
+
 #include <algorithm>
 #include <optional>
 
@@ -106,14 +108,17 @@ QString profileName(const QByteArrayList& profileLines, int profile)
     return QStringLiteral("Vendor Specific (%1)").arg(profile);
 }
 
+// Names are sorted as the user reads them ("Émile SA" before "Zeta Corp"), not by character
+// code; names that only differ in letter case keep the order of the index.
 template <typename NodeType>
-void sortTree(NodeType& node)
+void sortTree(NodeType& node, const QCollator& collator)
 {
-    std::stable_sort(node.children.begin(), node.children.end(), [](const auto& a, const auto& b) {
-        return LibraryTextLess(a->text, b->text);
-    });
+    std::stable_sort(node.children.begin(), node.children.end(),
+                     [&collator](const auto& a, const auto& b) {
+                         return collator.compare(a->text, b->text) < 0;
+                     });
     for (auto& child : node.children) {
-        sortTree(*child);
+        sortTree(*child, collator);
     }
 }
 
@@ -167,7 +172,12 @@ void LibraryTreeModel::Build(const QString& libraryPath, const QByteArrayList& i
         previousVendor = entry->vendor;
         previousProfile = entry->profile;
     }
-    sortTree(*root_);
+    // Without a language (the "C" locale of a bare session) names still sort alphabetically.
+    const QLocale locale =
+        QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    sortTree(*root_, collator);
     endResetModel();
 }
 

@@ -161,11 +161,16 @@ void TDeviceNetLib::storeIcon(const QString& sourceFile, const QByteArray& text,
                               const QString& key) const
 {
     const QFileInfo source(sourceFile);
-    // The name comes from the normalised text, so "my_dev.ico" is looked for as "mydev.ico".
+    // The name comes from the normalised text, so "my_dev.ico" is looked for as "mydev.ico". It
+    // may name a file in a sub-folder ("icons\drive.ico"), never one outside the EDS file's
+    // folder: such a name copies nothing, not even the icon named after the EDS file.
     const QString named = DecodeWindows1252(ReadQuotedValue(text, "Icon=", 0, text.size()));
-    QString icon = named.contains(u'/') || named.contains(u'\\')
-                       ? QString()
-                       : FindFileIgnoringCase(source.absolutePath(), named);
+    if (!StaysInsideFolder(named)) {
+        log(QStringLiteral("Icon not copied, it lies outside the folder of the EDS file: ") +
+            named);
+        return;
+    }
+    QString icon = FindLibraryFile(source.absolutePath(), named);
     if (icon.isEmpty()) {
         const QString fallback =
             source.fileName().chopped(qMin(3, source.fileName().size())) + QStringLiteral("ico");

@@ -1,4 +1,4 @@
-#include "LocaleGuard.h"
+#include "support/LocaleGuard.h"
 #include "values/DataTypeErrors.h"
 #include "values/DataTypeFactory.h"
 

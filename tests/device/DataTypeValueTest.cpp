@@ -1,5 +1,5 @@
-#include "LocaleGuard.h"
 #include "base/CorvixError.h"
+#include "support/LocaleGuard.h"
 #include "values/DataTypeFactory.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "../library/LibraryFixtures.h"
 #include "DeviceFixtures.h"
-#include "LocaleGuard.h"
 #include "base/CorvixError.h"
+#include "support/LocaleGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +202,108 @@ TEST(DeviceEds, EnumerationStringsComeFromTheNextOccurrence)
     EXPECT_EQ(device->Parameters()[0]->GetDisplayValue(), QStringLiteral("Slow. careful"));
     EXPECT_TRUE(device->Parameters()[1]->EnumStrings().isEmpty());
     EXPECT_EQ(device->Parameters()[0]->Device(), device.get());
+}
+
+// The two ways an enumeration is written: "ParamN=" again with strings for Minimum,
+// Minimum + 1, ..., and "EnumN=" with value, text pairs as vendors write them.
+TEST(DeviceEds, EnumerationFormsMapTextsToValues)
+{
+    LocaleGuard guard(LocaleGuard::point());
+    const auto usint = [](const char* limits, const char* enumeration) {
+        return "[ParamClass] MaxInst = 1; [Params] Param1 = 0,,,0,0xC6,1,\"Mode\",\"\",\"\"," +
+               QByteArray(limits) + ";" + enumeration;
+    };
+    const struct {
+        const char* name;
+        QByteArray eds;
+        QStringList offered;                                           // what the editor offers
+        QList<std::pair<const char*, const char*>> shown;              // raw value, display
+        std::pair<const char*, const char*> chosen{nullptr, nullptr};  // text picked, raw value
+        QStringList errors{};
+    } cases[] = {
+        {"strings from the minimum",
+         usint("1,3,1", "[EnumPar] Param1 = \"Off\", \"On\", \"Auto\";"),
+         {"Off", "On", "Auto"},
+         {{"1", "Off"}, {"3", "Auto"}},
+         {"auto", "3"}},
+        {"value, text pairs of a vendor file, not from the minimum",
+         // Parameter 8 of the VAT APC valve file, as written there.
+         "[ParamClass] MaxInst = 99; [Params]\n"
+         "        Param8 =\n"
+         "                0,                      $ reserved, shall equal 0\n"
+         "                6,\"20 31 24 01 30 03\",  $ Link Path Size, Link Path\n"
+         "                0x0002,                 $ Descriptor: + enumerated string\n"
+         "                0xC6,                   $ Data Type: USINT\n"
+         "                1,                      $ Data Size in bytes\n"
+         "                \"Data Type\",            $ name\n"
+         "                \"\",                     $ units\n"
+         "                \"Data Type for pressure and position values\", $ help string\n"
+         "                195,202,195,            $ min, max, default data values\n"
+         "                ,,,,                    $ mult, div, base, offset scaling\n"
+         "                ,,,,                    $ mult, div, base, offset links\n"
+         "                ;                       $ decimal places\n"
+         "        Enum8 =\n"
+         "                0xC3,\"INT\",\n"
+         "                0xCA,\"REAL\";\n",
+         {"INT", "REAL"},
+         {{"195", "INT"}, {"202", "REAL"}, {"200", "200"}},
+         {"real", "202"}},
+        {"pairs with gaps",
+         usint("0,9,4", "Enum1 = 1,\"One\", 4,\"Four\", 9,\"Nine\";"),
+         {"One", "Four", "Nine"},
+         {{"4", "Four"}, {"0", "0"}, {"5", "5"}, {"9", "Nine"}},
+         {"One", "1"}},
+        {"a value outside the limits is not offered",
+         usint("2,5,2", "Enum1 = 0,\"Zero\", 2,\"Two\", 7,\"Seven\";"),
+         {"Two"},
+         {{"7", "7"}, {"2", "Two"}},
+         {"Seven", "2"}},
+        {"a value not listed shows as its number",
+         usint("0,3,2", "Enum1 = 0,\"Stop\", 1,\"Run\";"),
+         {"Stop", "Run"},
+         {{"2", "2"}, {"1", "Run"}},
+         {"stop", "0"}},
+        {"a bit string's entries name bits, not values",
+         "[ParamClass] MaxInst = 1; [Params] Param1 = 0,,,0,0xD1,1,\"Status\",\"\",\"\",0,255,0;"
+         "Enum1 = 0,\"Alarm\", 1,\"Warning\";",
+         {},
+         {}},
+        {"a pair without its text",
+         usint("0,3,0", "Enum1 = 0,\"Stop\", 1;"),
+         {},
+         {},
+         {},
+         {"Illegal entry in parameter definition of Parameter 1",
+          "Enum1 is not a list of value, text pairs"}},
+        {"a value that is no number",
+         usint("0,3,0", "Enum1 = zero,\"Stop\";"),
+         {},
+         {},
+         {},
+         {"Illegal entry in parameter definition of Parameter 1",
+          "Enum1 value \"zero\" is no integer"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto device = DeviceFromRaw(c.eds);
+        EXPECT_EQ(device->DefinitionErrors, c.errors);
+        if (!c.errors.isEmpty()) {
+            EXPECT_TRUE(device->Parameters().empty());
+            continue;
+        }
+        ASSERT_EQ(device->Parameters().size(), 1u);
+        TDevParameterClass& parameter = *device->Parameters()[0];
+        EXPECT_EQ(parameter.EnumStrings(), c.offered);
+        for (const auto& [raw, display] : c.shown) {
+            parameter.DataType().SetValue(QString::fromLatin1(raw));
+            EXPECT_EQ(parameter.GetDisplayValue(), QString::fromUtf8(display)) << raw;
+            EXPECT_NE(parameter.GetStateColour(), StateColour::Red) << raw;
+        }
+        if (c.chosen.first) {
+            parameter.SetFromUserText(QString::fromLatin1(c.chosen.first));
+            EXPECT_EQ(parameter.DataType().Value(), QString::fromLatin1(c.chosen.second));
+        }
+    }
 }
 
 TEST(DeviceEds, GroupsListKnownMembersInTheirOrder)

@@ -1,8 +1,8 @@
 #include "../library/LibraryFixtures.h"
 #include "DeviceFixtures.h"
-#include "LocaleGuard.h"
 #include "base/CorvixError.h"
 #include "base/ScriptedPrompt.h"
+#include "support/LocaleGuard.h"
 
 #include <gtest/gtest.h>
 

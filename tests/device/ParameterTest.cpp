@@ -1,6 +1,6 @@
-#include "LocaleGuard.h"
 #include "base/CorvixError.h"
 #include "device/DevParameterClass.h"
+#include "support/LocaleGuard.h"
 
 #include <gtest/gtest.h>
 

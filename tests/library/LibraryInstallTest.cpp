@@ -93,8 +93,9 @@ TEST_F(InstallTest, DeviceIconComesFromIconEntryOrTheSourceName)
     const struct {
         const char* name;
         QByteArray iconEntry;
-        QStringList iconFiles;  // beside the source file, each holding its own name
+        QStringList iconFiles;  // relative to the source file, each holding its own name
         QByteArray stored;      // icon stored with the device, empty for none
+        bool refused = false;   // the entry leaves the folder: the log says so
     } cases[] = {
         {"icon entry", "Icon = \"dev.ico\";", {"dev.ico", "Dev.ico"}, "dev.ico"},
         {"entry found without regard to case", "Icon = \"DEV.ICO\";", {"dev.ico"}, "dev.ico"},
@@ -103,6 +104,28 @@ TEST_F(InstallTest, DeviceIconComesFromIconEntryOrTheSourceName)
         {"underscore dropped", "Icon = \"my_dev.ico\";", {"my_dev.ico", "mydev.ico"}, "mydev.ico"},
         {"underscore name only", "Icon = \"my_dev.ico\";", {"my_dev.ico", "Dev.ico"}, "Dev.ico"},
         {"nothing there", "Icon = \"my_dev.ico\";", {"my_dev.ico"}, ""},
+        {"sub-folder written with a backslash",
+         "Icon = \"icons\\drive.ico\";",
+         {"icons/drive.ico", "Dev.ico"},
+         "icons/drive.ico"},
+        {"sub-folder written with a slash",
+         "Icon = \"icons/drive.ico\";",
+         {"icons/drive.ico", "Dev.ico"},
+         "icons/drive.ico"},
+        {"sub-folder and file in another case on disk",
+         "Icon = \"icons\\drive.ico\";",
+         {"Icons/DRIVE.ICO"},
+         "Icons/DRIVE.ICO"},
+        {"sub-folder missing on disk", "Icon = \"icons\\drive.ico\";", {"Dev.ico"}, "Dev.ico"},
+        {"name leaving the folder copies nothing",
+         "Icon = \"..\\outside.ico\";",
+         {"Dev.ico", "../outside.ico"},
+         "",
+         true},
+        {"name climbing back in stays inside",
+         "Icon = \"icons\\..\\dev.ico\";",
+         {"dev.ico"},
+         "dev.ico"},
     };
     int code = 1;
     for (const auto& c : cases) {
@@ -113,11 +136,13 @@ TEST_F(InstallTest, DeviceIconComesFromIconEntryOrTheSourceName)
         const QString key = QStringLiteral("eds/7_0_%1_1").arg(code);
         const QByteArray raw =
             MiniEds("7", "0", QByteArray::number(code++), "1", "1", "D", c.iconEntry);
+        log.lines.clear();
         ASSERT_TRUE(library->InstallEdsFile(source("Dev.EDS", raw))) << c.name;
         EXPECT_EQ(QFileInfo::exists(libraryFile(key + ".ico")) ? read(libraryFile(key + ".ico"))
                                                                : QByteArray(),
                   c.stored)
             << c.name;
+        EXPECT_EQ(log.lines.filter("outside the folder").size(), c.refused ? 1 : 0) << c.name;
     }
 }
 

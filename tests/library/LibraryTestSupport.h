@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -50,8 +51,8 @@ protected:
     // Writes bytes to a file in the source folder (outside the library) and returns its path.
     QString source(const QString& name, const QByteArray& bytes) const
     {
-        QDir(dir.path()).mkpath("src");
         const QString path = dir.filePath("src/" + name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);

@@ -1,5 +1,7 @@
 #include "LibraryTestSupport.h"
+#include "base/Windows1252.h"
 #include "library/LibraryTreeModel.h"
+#include "support/LocaleGuard.h"
 
 #include <QFileInfo>
 
@@ -113,6 +115,60 @@ TEST(LibraryTree, DamagedNameListsNeverStopTheTree)
                   (QStringList{c.vendor, "  " + c.profile,
                                "    D Rev: 1.0 | eds\\1_7_2_1. | ICONS\\Profile7.ICO"}))
             << c.name;
+    }
+}
+
+// Device names of one profile, in tree order, for names listed in index order.
+QStringList SortedNames(const QStringList& names)
+{
+    QByteArrayList lines;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        lines << "eds\\1_7_" + QByteArray::number(i + 1) + "_1.eds " + EncodeWindows1252(names[i]);
+    }
+    LibraryTreeModel model;
+    model.Build("/lib/", lines, vendors, profiles);
+    const QModelIndex profile = model.index(0, 0, model.index(0, 0));
+    QStringList sorted;
+    for (int row = 0; row < model.rowCount(profile); ++row) {
+        sorted << model.index(row, 0, profile).data().toString();
+    }
+    return sorted;
+}
+
+TEST(LibraryTree, NamesAreInTheAlphabeticalOrderOfTheUsersLocale)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const struct {
+        const char* name;
+        QLocale locale;
+        QStringList names, sorted;
+    } cases[] = {
+        {"accents beside their letter",
+         english,
+         {"Zeta Corp", "\u00C9mile SA", "Eagle"},
+         {"Eagle", "\u00C9mile SA", "Zeta Corp"}},
+        {"letter case ignored", english, {"beta", "Alpha", "Gamma"}, {"Alpha", "beta", "Gamma"}},
+        {"umlaut as its vowel in German",
+         QLocale(QLocale::German, QLocale::Germany),
+         {"Zeta", "\u00D6ko", "Oslo"},
+         {"\u00D6ko", "Oslo", "Zeta"}},
+        {"umlaut after Z in Swedish",
+         QLocale(QLocale::Swedish, QLocale::Sweden),
+         {"\u00D6ko", "Zeta", "Oslo"},
+         {"Oslo", "Zeta", "\u00D6ko"}},
+        {"no language set sorts alphabetically too",
+         QLocale::c(),
+         {"Zeta Corp", "\u00C9mile SA", "beta"},
+         {"beta", "\u00C9mile SA", "Zeta Corp"}},
+        {"names equal but for case keep the index order",
+         english,
+         {"acme drive", "Zeta", "ACME Drive", "Acme drive"},
+         {"acme drive", "ACME Drive", "Acme drive", "Zeta"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocaleGuard guard(c.locale);
+        EXPECT_EQ(SortedNames(c.names), c.sorted);
     }
 }
 
