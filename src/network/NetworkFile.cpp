@@ -6,6 +6,7 @@
 #include "device/DeviceNetDevice.h"
 #include "network/DeviceNetWork.h"
 #include "network/DeviceSectionHeader.h"
+#include "network/DriverFileName.h"
 #include "network/FileLines.h"
 
 #include <QCoreApplication>
@@ -32,7 +33,8 @@ void ShowError(const QString& text)
 
 QStringList TDeviceNetWork::SaveToLines()
 {
-    QStringList lines = {NetworkBegin, Caption, DriverBegin, DriverFile, DriverConfig, DriverEnd};
+    QStringList lines = {NetworkBegin, Caption,  DriverBegin, DriverFileName(DriverFile),
+                         DriverConfig, DriverEnd};
     for (const auto& device : devices_) {
         lines += device->WriteSection();
     }
@@ -61,7 +63,10 @@ bool TDeviceNetWork::LoadFromLines(const QStringList& lines)
                           .arg(driver + 1));
             return false;
         }
-        DriverFile = lines.at(driver + 1);
+        // A driver not installed here keeps its stored name, so saving again does not lose it.
+        const QString storedFile = lines.at(driver + 1);
+        const QString found = ResolveDriverFile(storedFile, DriverFolder);
+        DriverFile = found.isEmpty() ? storedFile : found;
         DriverConfig = lines.at(driver + 2);
     }
     const bool loaded = loadDeviceSections(lines);

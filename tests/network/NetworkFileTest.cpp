@@ -197,6 +197,45 @@ TEST(NetworkFile, MarkersAndFailuresOfLoading)
     }
 }
 
+TEST(NetworkFile, TheDriverIsSavedByFileNameAndFoundInTheDriverFolder)
+{
+    QTemporaryDir folder;
+    const QDir root(folder.path());
+    ASSERT_TRUE(root.mkpath(QStringLiteral("Drivers/sub")) && root.mkpath(QStringLiteral("other")));
+    const QString installed = root.filePath(QStringLiteral("Drivers/sub/MyDriver.so"));
+    const QString elsewhere = root.filePath(QStringLiteral("other/OtherDriver.so"));
+    for (const QString& path : {installed, elsewhere}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        const char* name;
+        QString stored;  // the driver file line
+        QString driverFile;
+        QString saved;
+    } cases[] = {
+        {"absolute path that exists", elsewhere, elsewhere, "OtherDriver.so"},
+        {"file name", "MyDriver.so", installed, "MyDriver.so"},
+        {"path of another machine", "/opt/corvix/Drivers/MyDriver.so", installed, "MyDriver.so"},
+        {"path written on Windows", "C:\\Corvix\\Drivers\\MyDriver.so", installed, "MyDriver.so"},
+        {"driver not installed here", "/opt/corvix/Drivers/Absent.so",
+         "/opt/corvix/Drivers/Absent.so", "Absent.so"},
+        {"no driver", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PromptGuard guard;
+        QTemporaryDir emptyLibrary;
+        TDeviceNetWork network(emptyLibrary.path());
+        network.DriverFolder = root.filePath(QStringLiteral("Drivers"));
+        ASSERT_TRUE(network.LoadFromLines(
+            {"$Network Begin", "n", "$Driver Begin", c.stored, "COM1,63,2", "$NetWork End"}));
+        EXPECT_EQ(network.DriverFile, c.driverFile);
+        EXPECT_EQ(network.SaveToLines().mid(2, 4),
+                  QStringList({"$Driver Begin", c.saved, "COM1,63,2", "$Driver End"}));
+    }
+}
+
 TEST(NetworkFile, GarbageAndUnreadableFilesFailWithAMessage)
 {
     QTemporaryDir folder;
