@@ -165,7 +165,12 @@ private:
                                                    int productCode, int majorRevision);
     void sortDevices();
     void edited();
-    bool loadDeviceSections(const QStringList& lines);
+    // Loads the lines and tells the user when they are damaged, naming source (the file they
+    // were read from) when there is one.
+    bool loadLines(const QStringList& lines, const QString& source);
+    // Raise CorvixError saying what is damaged: the missing marker or the faulty line's number.
+    void readLines(const QStringList& lines);
+    void readDeviceSections(const QStringList& lines);
     bool writeFile(const QString& path, const QStringList& lines);
 
     QString installedEdsFile(int vendorId, int deviceType, int productCode,

@@ -236,6 +236,43 @@ TEST(NetworkFile, TheDriverIsSavedByFileNameAndFoundInTheDriverFolder)
     }
 }
 
+TEST(NetworkFile, ADamagedFileIsNamedWithWhatIsWrong)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString reason;  // the second line of the message, after the file's path
+    } cases[] = {
+        {"no begin marker",
+         "$Device Begin\r\n1\r\n9\r\n9\r\n9\r\n9\r\n\r\n$Device End\r\n$NetWork End\r\n",
+         "There is no \"$Network Begin\" line."},
+        {"no end marker", "$Network Begin\r\nplant.net\r\n", "There is no \"$NetWork End\" line."},
+        {"letters in a device's vendor line",
+         "$Network Begin\r\n$Device Begin\r\n2\r\nx9\r\n9\r\n9\r\n9\r\nn\r\n0\r\n$Device End\r\n"
+         "$NetWork End\r\n",
+         "Line 4 should hold the vendor ID of a device (0 to 65535) but holds \"x9\"."},
+        {"device section without end",
+         "$Network Begin\r\n$Device Begin\r\n2\r\n9\r\n9\r\n9\r\n9\r\nn\r\n$NetWork End\r\n",
+         "The device section at line 2 has no \"$Device End\" line."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PromptGuard guard;
+        QTemporaryDir folder;
+        const QString path = folder.filePath("damaged.net");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        TDeviceNetWork network(folder.path());
+        EXPECT_FALSE(network.LoadFromFile(path));
+        EXPECT_EQ(guard.prompt.texts(),
+                  QStringList{QStringLiteral("The selected file was of wrong format or was not "
+                                             "compatible with the actual device!\n") +
+                              path + QStringLiteral(": ") + c.reason});
+    }
+}
+
 TEST(NetworkFile, GarbageAndUnreadableFilesFailWithAMessage)
 {
     QTemporaryDir folder;
