@@ -168,7 +168,7 @@ private:
     // Loads the lines and tells the user when they are damaged, naming source (the file they
     // were read from) when there is one.
     bool loadLines(const QStringList& lines, const QString& source);
-    // Raise CorvixError saying what is damaged: the missing marker or the faulty line's number.
+    // Raises CorvixError saying what is damaged: the missing marker or the faulty line's number.
     void readLines(const QStringList& lines);
     void readDeviceSections(const QStringList& lines);
     bool writeFile(const QString& path, const QStringList& lines);

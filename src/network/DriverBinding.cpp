@@ -8,7 +8,6 @@
 #include "network/DeviceNetWork.h"
 #include "network/DriverFileName.h"
 
-#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
