@@ -91,8 +91,9 @@ public:
     // up and go online. While the network is still online the choice waits (without blocking
     // anything) until it goes offline, for OfflineWaitLimitMs at most.
     void ConfigureDriver(const std::function<int(const QList<DriverListEntry>&)>& choose);
-    // Goes online again with DriverFile and DriverConfig; the driver choice when the file is
-    // gone.
+    // Goes online again with DriverFile (found as ResolveDriverFile finds it in DriverFolder)
+    // and DriverConfig; the driver choice when there is no such library. A changed driver file
+    // name or settings text marks the network modified, as the driver choice does.
     void GoOnline(const std::function<int(const QList<DriverListEntry>&)>& choose);
     // Goes offline: closes the session and unloads the library.
     void ReleaseDriver();
@@ -134,6 +135,8 @@ public:
 
     QString Caption;
     QString FilePath;
+    // The driver library: its full path once found; as the network file stored it (a file name
+    // or a path of another machine) when no such library was found on loading.
     QString DriverFile;
     QString DriverConfig;
     bool SavedFlag = true;
@@ -162,13 +165,20 @@ private:
                                                    int productCode, int majorRevision);
     void sortDevices();
     void edited();
-    bool loadDeviceSections(const QStringList& lines);
+    // Loads the lines and tells the user when they are damaged, naming source (the file they
+    // were read from) when there is one.
+    bool loadLines(const QStringList& lines, const QString& source);
+    // Raises CorvixError saying what is damaged: the missing marker or the faulty line's number.
+    void readLines(const QStringList& lines);
+    void readDeviceSections(const QStringList& lines);
     bool writeFile(const QString& path, const QStringList& lines);
 
     QString installedEdsFile(int vendorId, int deviceType, int productCode,
                              int majorRevision) const;
 
-    void bindDriver(bool registerSettings);
+    // Binds DriverFile and lets it set up with DriverConfig; storedFile and storedConfig are the
+    // driver settings the network held before.
+    void bindDriver(bool registerSettings, const QString& storedFile, const QString& storedConfig);
     void bindChosenDriver(const QString& driverFile);
     void countWhoAnswer();
     void clearMissingMarksWhenOffline();

@@ -6,8 +6,8 @@
 #include "base/WindowMessage.h"
 #include "device/DeviceNetDevice.h"
 #include "network/DeviceNetWork.h"
+#include "network/DriverFileName.h"
 
-#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -109,25 +109,38 @@ void TDeviceNetWork::ConfigureDriver(
 
 void TDeviceNetWork::bindChosenDriver(const QString& driverFile)
 {
+    const QString storedFile = DriverFile;
+    const QString storedConfig = DriverConfig;
     DriverFile = driverFile;
     DriverConfig.clear();
     ReleaseDriver();
-    bindDriver(true);
+    bindDriver(true, storedFile, storedConfig);
 }
 
 void TDeviceNetWork::GoOnline(const std::function<int(const QList<DriverListEntry>&)>& choose)
 {
-    if (DriverFile.isEmpty() || !QFileInfo::exists(DriverFile)) {
+    // The file may name the driver by file name alone, or by a path of another machine.
+    const QString driver = ResolveDriverFile(DriverFile, DriverFolder);
+    if (driver.isEmpty()) {
         ConfigureDriver(choose);
         return;
     }
+    const QString storedFile = std::exchange(DriverFile, driver);
+    const QString storedConfig = DriverConfig;
     ReleaseDriver();
-    bindDriver(false);
+    bindDriver(false, storedFile, storedConfig);
 }
 
-void TDeviceNetWork::bindDriver(bool registerSettings)
+void TDeviceNetWork::bindDriver(bool registerSettings, const QString& storedFile,
+                                const QString& storedConfig)
 {
     session_.Open(DriverFile, DriverConfig, registerSettings);
+    // The network file keeps the driver's file name and settings text: when either differs
+    // from what the network held before, closing must offer to save. The driver's folder is not
+    // kept, so finding the same driver elsewhere changes nothing.
+    if (DriverFileName(DriverFile) != DriverFileName(storedFile) || DriverConfig != storedConfig) {
+        MarkModified();
+    }
 }
 
 void TDeviceNetWork::ReleaseDriver()

@@ -6,6 +6,7 @@
 #include "device/DeviceNetDevice.h"
 #include "network/DeviceNetWork.h"
 #include "network/DeviceSectionHeader.h"
+#include "network/DriverFileName.h"
 #include "network/FileLines.h"
 
 #include <QCoreApplication>
@@ -32,7 +33,8 @@ void ShowError(const QString& text)
 
 QStringList TDeviceNetWork::SaveToLines()
 {
-    QStringList lines = {NetworkBegin, Caption, DriverBegin, DriverFile, DriverConfig, DriverEnd};
+    QStringList lines = {NetworkBegin, Caption,  DriverBegin, DriverFileName(DriverFile),
+                         DriverConfig, DriverEnd};
     for (const auto& device : devices_) {
         lines += device->WriteSection();
     }
@@ -43,11 +45,35 @@ QStringList TDeviceNetWork::SaveToLines()
 
 bool TDeviceNetWork::LoadFromLines(const QStringList& lines)
 {
-    if (FindMarkerLine(lines, NetworkBegin) < 0 || FindMarkerLine(lines, NetworkEnd) < 0) {
-        ShowError(
-            QStringLiteral("The selected file was of wrong format or was not compatible "
-                           "with the actual device!"));
+    return loadLines(lines, QString());
+}
+
+bool TDeviceNetWork::loadLines(const QStringList& lines, const QString& source)
+{
+    try {
+        readLines(lines);
+    } catch (const CorvixError& error) {
+        // The known first line for every damaged file, then where it is damaged, so that the
+        // user can find the faulty line (and, when opening, which file it was).
+        const QString where = source.isEmpty()
+                                  ? error.message()
+                                  : QStringLiteral("%1: %2").arg(source, error.message());
+        ShowProgress(QString(), int(lines.size()), 0);
+        ShowError(QStringLiteral("The selected file was of wrong format or was not compatible "
+                                 "with the actual device!\n") +
+                  where);
         return false;
+    }
+    ShowProgress(QString(), int(lines.size()), 0);
+    return true;
+}
+
+void TDeviceNetWork::readLines(const QStringList& lines)
+{
+    for (const QString& marker : {NetworkBegin, NetworkEnd}) {
+        if (FindMarkerLine(lines, marker) < 0) {
+            throw CorvixError(QStringLiteral("There is no \"%1\" line.").arg(marker));
+        }
     }
     devices_.clear();
     DriverFile.clear();
@@ -56,48 +82,42 @@ bool TDeviceNetWork::LoadFromLines(const QStringList& lines)
     const qsizetype driver = FindMarkerLine(lines, DriverBegin);
     if (driver >= 0) {
         if (driver + 2 >= lines.size()) {
-            ShowError(QStringLiteral("The driver section at line %1 ends before its driver file "
-                                     "and driver settings lines.")
-                          .arg(driver + 1));
-            return false;
+            throw CorvixError(QStringLiteral("The driver section at line %1 ends before its driver "
+                                             "file and driver settings lines.")
+                                  .arg(driver + 1));
         }
-        DriverFile = lines.at(driver + 1);
+        // A driver not installed here keeps its stored name, so saving again does not lose it.
+        const QString storedFile = lines.at(driver + 1);
+        const QString found = ResolveDriverFile(storedFile, DriverFolder);
+        DriverFile = found.isEmpty() ? storedFile : found;
         DriverConfig = lines.at(driver + 2);
     }
-    const bool loaded = loadDeviceSections(lines);
-    ShowProgress(QString(), int(lines.size()), 0);
-    return loaded;
+    readDeviceSections(lines);
 }
 
-bool TDeviceNetWork::loadDeviceSections(const QStringList& lines)
+void TDeviceNetWork::readDeviceSections(const QStringList& lines)
 {
     const int total = int(lines.size());
     for (qsizetype begin = FindMarkerLine(lines, DeviceBegin); begin >= 0;
          begin = FindMarkerLine(lines, DeviceBegin, begin + 1)) {
         const qsizetype end = FindMarkerLine(lines, DeviceEnd, begin + 1);
         if (end < 0) {
-            ShowError(QStringLiteral("The device section at line %1 has no \"$Device End\" line.")
-                          .arg(begin + 1));
-            return false;
+            throw CorvixError(
+                QStringLiteral("The device section at line %1 has no \"$Device End\" line.")
+                    .arg(begin + 1));
         }
         ShowProgress(QStringLiteral("Loading"), total, int(end + 1));
         const QStringList section = lines.mid(begin, end - begin + 1);
-        try {
-            const DeviceSectionHeader header = ReadDeviceSectionHeader(section, begin + 1);
-            // A MAC ID given twice keeps the first device and skips the later section; as for a
-            // browse answer, the first device is marked missing when the identities differ.
-            if (TDeviceNetDevice* device =
-                    AddDevice(header.macId, header.vendorId, header.deviceType, header.productCode,
-                              header.majorRevision, header.name)) {
-                device->ReadSection(section);
-            }
-        } catch (const CorvixError& error) {
-            ShowError(error.message());
-            return false;
+        const DeviceSectionHeader header = ReadDeviceSectionHeader(section, begin + 1);
+        // A MAC ID given twice keeps the first device and skips the later section; as for a
+        // browse answer, the first device is marked missing when the identities differ.
+        if (TDeviceNetDevice* device =
+                AddDevice(header.macId, header.vendorId, header.deviceType, header.productCode,
+                          header.majorRevision, header.name)) {
+            device->ReadSection(section);
         }
         begin = end;
     }
-    return true;
 }
 
 bool TDeviceNetWork::LoadFromFile(const QString& path)
@@ -106,7 +126,7 @@ bool TDeviceNetWork::LoadFromFile(const QString& path)
     Caption = QFileInfo(path).fileName();
     bool loaded = false;
     try {
-        loaded = LoadFromLines(ReadLinesFromFile(path));
+        loaded = loadLines(ReadLinesFromFile(path), path);
     } catch (const FileError& error) {
         ShowError(error.message());
     }

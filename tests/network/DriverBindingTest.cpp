@@ -18,6 +18,9 @@ using corvix::test::WaitFor;
 namespace {
 
 const QString TestDriverFolder = QStringLiteral(CORVIX_TEST_DRIVER_DIR);
+const QString TestDriverName =
+    QStringLiteral("ScriptedTestDriver") + SharedLibrary::fileMask().mid(1);
+const QString TestDriver = TestDriverFolder + u'/' + TestDriverName;
 
 class DriverBindingTest : public ::testing::Test {
 protected:
@@ -126,9 +129,7 @@ TEST_F(DriverBindingTest, DriverListKeepsOnlyDrivers)
     QDir(folder.path()).mkdir(QStringLiteral("sub"));
     const QString driver =
         folder.filePath(QStringLiteral("sub/a") + SharedLibrary::fileMask().mid(1));
-    ASSERT_TRUE(QFile::copy(
-        TestDriverFolder + QStringLiteral("/ScriptedTestDriver") + SharedLibrary::fileMask().mid(1),
-        driver));
+    ASSERT_TRUE(QFile::copy(TestDriver, driver));
     QFile garbage(folder.filePath(QStringLiteral("broken") + SharedLibrary::fileMask().mid(1)));
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
     garbage.write("not a library");
@@ -176,10 +177,55 @@ TEST_F(DriverBindingTest, DriverListKeepsOnlyDrivers)
     EXPECT_TRUE(asked);
 }
 
+TEST_F(DriverBindingTest, ADriverFileOrSettingsChangeMarksTheNetworkModified)
+{
+    const QString script = QStringLiteral("node|1|1|12|34|2|3|0x99");
+    const struct {
+        const char* name;
+        QString storedFile;
+        QString storedConfig;
+        bool choose;  // the driver choice instead of going online again
+        QString boundConfig;
+        bool modified;
+    } cases[] = {
+        {"settings handed back unchanged", TestDriver, script, false, script, false},
+        {"driver hands back other settings", TestDriver, script + "\nsettings|COM2,5,1", false,
+         "COM2,5,1", true},
+        {"driver named by its file name", TestDriverName, script, false, script, false},
+        {"another driver chosen", "/elsewhere/OtherDriver.so", {}, true, {}, true},
+        {"same driver chosen again", TestDriver, {}, true, {}, false},
+        {"choice drops the settings", TestDriver, script, true, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDeviceNetWork fresh;
+        fresh.ReleasePauseMs = 0;
+        fresh.DriverFolder = TestDriverFolder;
+        fresh.DriverFile = c.storedFile;
+        fresh.DriverConfig = c.storedConfig;
+        ASSERT_TRUE(fresh.IsSaved());
+        const auto chooseTestDriver = [](const QList<DriverListEntry>& offered) {
+            for (qsizetype i = 0; i < offered.size(); ++i) {
+                if (offered[i].file == TestDriver) return int(i + 1);
+            }
+            return 0;
+        };
+        if (c.choose) {
+            fresh.ConfigureDriver(chooseTestDriver);
+        } else {
+            fresh.GoOnline([](const QList<DriverListEntry>&) { return 0; });
+        }
+        ASSERT_NE(fresh.DriverModule(), nullptr);
+        EXPECT_EQ(fresh.DriverFile, TestDriver);
+        EXPECT_EQ(fresh.DriverConfig, c.boundConfig);
+        EXPECT_EQ(fresh.IsSaved(), !c.modified);
+    }
+    EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join('\n').toStdString();
+}
+
 TEST_F(DriverBindingTest, ScriptedDriverGoesOnlineWithItsSettingsAndBrowses)
 {
-    network.DriverFile =
-        TestDriverFolder + QStringLiteral("/ScriptedTestDriver") + SharedLibrary::fileMask().mid(1);
+    network.DriverFile = TestDriver;
     network.DriverConfig = QStringLiteral("node|1|1|12|34|2|3|0x99\nnode|5|1|12|34|2|3|0x98\n");
     bool finished = false;
     QObject::connect(&network, &TDeviceNetWork::browseFinished, [&] { finished = true; });

@@ -197,6 +197,82 @@ TEST(NetworkFile, MarkersAndFailuresOfLoading)
     }
 }
 
+TEST(NetworkFile, TheDriverIsSavedByFileNameAndFoundInTheDriverFolder)
+{
+    QTemporaryDir folder;
+    const QDir root(folder.path());
+    ASSERT_TRUE(root.mkpath(QStringLiteral("Drivers/sub")) && root.mkpath(QStringLiteral("other")));
+    const QString installed = root.filePath(QStringLiteral("Drivers/sub/MyDriver.so"));
+    const QString elsewhere = root.filePath(QStringLiteral("other/OtherDriver.so"));
+    for (const QString& path : {installed, elsewhere}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        const char* name;
+        QString stored;  // the driver file line
+        QString driverFile;
+        QString saved;
+    } cases[] = {
+        {"absolute path that exists", elsewhere, elsewhere, "OtherDriver.so"},
+        {"file name", "MyDriver.so", installed, "MyDriver.so"},
+        {"path of another machine", "/opt/corvix/Drivers/MyDriver.so", installed, "MyDriver.so"},
+        {"path written on Windows", "C:\\Corvix\\Drivers\\MyDriver.so", installed, "MyDriver.so"},
+        {"driver not installed here", "/opt/corvix/Drivers/Absent.so",
+         "/opt/corvix/Drivers/Absent.so", "Absent.so"},
+        {"no driver", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PromptGuard guard;
+        QTemporaryDir emptyLibrary;
+        TDeviceNetWork network(emptyLibrary.path());
+        network.DriverFolder = root.filePath(QStringLiteral("Drivers"));
+        ASSERT_TRUE(network.LoadFromLines(
+            {"$Network Begin", "n", "$Driver Begin", c.stored, "COM1,63,2", "$NetWork End"}));
+        EXPECT_EQ(network.DriverFile, c.driverFile);
+        EXPECT_EQ(network.SaveToLines().mid(2, 4),
+                  QStringList({"$Driver Begin", c.saved, "COM1,63,2", "$Driver End"}));
+    }
+}
+
+TEST(NetworkFile, ADamagedFileIsNamedWithWhatIsWrong)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString reason;  // the second line of the message, after the file's path
+    } cases[] = {
+        {"no begin marker",
+         "$Device Begin\r\n1\r\n9\r\n9\r\n9\r\n9\r\n\r\n$Device End\r\n$NetWork End\r\n",
+         "There is no \"$Network Begin\" line."},
+        {"no end marker", "$Network Begin\r\nplant.net\r\n", "There is no \"$NetWork End\" line."},
+        {"letters in a device's vendor line",
+         "$Network Begin\r\n$Device Begin\r\n2\r\nx9\r\n9\r\n9\r\n9\r\nn\r\n0\r\n$Device End\r\n"
+         "$NetWork End\r\n",
+         "Line 4 should hold the vendor ID of a device (0 to 65535) but holds \"x9\"."},
+        {"device section without end",
+         "$Network Begin\r\n$Device Begin\r\n2\r\n9\r\n9\r\n9\r\n9\r\nn\r\n$NetWork End\r\n",
+         "The device section at line 2 has no \"$Device End\" line."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PromptGuard guard;
+        QTemporaryDir folder;
+        const QString path = folder.filePath("damaged.net");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        TDeviceNetWork network(folder.path());
+        EXPECT_FALSE(network.LoadFromFile(path));
+        EXPECT_EQ(guard.prompt.texts(),
+                  QStringList{QStringLiteral("The selected file was of wrong format or was not "
+                                             "compatible with the actual device!\n") +
+                              path + QStringLiteral(": ") + c.reason});
+    }
+}
+
 TEST(NetworkFile, GarbageAndUnreadableFilesFailWithAMessage)
 {
     QTemporaryDir folder;

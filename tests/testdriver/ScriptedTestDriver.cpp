@@ -3,6 +3,8 @@
 //   node|MAC|VENDOR|TYPE|PRODUCT|MAJOR|MINOR|SERIAL   a node that answers the browse
 //   reply|MAC|SERVICE|PATH|STATUS|REPLYSERVICE|HEX     the answer to one request
 //   status|CODE                                       status reported after going online (4)
+//   settings|TEXT                                     the settings text handed back after set-up
+//                                                     (the script itself without this line)
 // Numbers are decimal or 0x hex. A request without a scripted answer is never answered, as a
 // real driver drops a request nobody replied to. All callbacks come from the event loop.
 #include <CorvixDriverContract.h>
@@ -74,6 +76,8 @@ std::shared_ptr<Session> parseScript(const QByteArray& script)
                                      QByteArray::fromHex(f[6])});
         } else if (f.value(0) == "status" && f.size() == 2) {
             session->statusCodes.append(uint32_t(number(f[1])));
+        } else if (f.value(0) == "settings" && f.size() == 2) {
+            session->settings = f[1];
         }
     }
     if (session->statusCodes.isEmpty()) {
