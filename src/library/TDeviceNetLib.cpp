@@ -5,6 +5,7 @@
 #include "base/UserPrompt.h"
 #include "base/Windows1252.h"
 #include "device/DeviceNetDevice.h"
+#include "eds/EdsDeviceClasses.h"
 #include "eds/EdsKeywordCheck.h"
 #include "eds/EdsNormaliser.h"
 #include "eds/EdsValueReaders.h"
@@ -154,6 +155,14 @@ bool TDeviceNetLib::installNormalised(const QString& fileName, const QByteArray&
         return false;
     }
     storeIcon(fileName, text, key);
+    // Installed all the same: the file may still be wanted, but the user should know that no
+    // DeviceNet node will ever answer with this identity.
+    if (DescribesNoDeviceNetDevice(text)) {
+        log(QStringLiteral("Warning : %1 describes a device of another network (%2), not a "
+                           "DeviceNet device")
+                .arg(QFileInfo(fileName).fileName(),
+                     QString::fromLatin1(EdsDeviceClasses(text).join(", "))));
+    }
     return true;
 }
 

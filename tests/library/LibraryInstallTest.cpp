@@ -172,6 +172,38 @@ TEST_F(InstallTest, EveryFileIsReportedAsInstalledOrFailed)
                          }));
 }
 
+TEST_F(InstallTest, AFileOfAnotherNetworkInstallsWithAWarning)
+{
+    const struct {
+        const char* name;
+        QByteArray classification;  // the [Device Classification] section, if any
+        bool warned;
+    } cases[] = {
+        {"no classification (older DeviceNet files)", "", false},
+        {"DeviceNet", "[Device Classification]\n Class1 = DeviceNet;\n", false},
+        {"DeviceNet among others",
+         "[Device Classification]\n Class1 = EtherNetIP;\n Class2 = devicenet;\n", false},
+        {"EtherNet/IP only, as vendors write it",
+         "[Device Classification]\n        Class1 = EtherNetIP;\n\n[Params]\n", true},
+        {"EtherNet/IP with a tool's own class",
+         "[Device Classification]\n Class1 =EtherNetIP;\n Class2 =\n  1_RSNetWorx_1756,\n  "
+         "1_RSNetWorx_1756;\n",
+         true},
+    };
+    int code = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.lines.clear();
+        const QByteArray raw = MiniEds("90", "12", QByteArray::number(code++), "1", "1",
+                                       "Test Device", c.classification);
+        EXPECT_TRUE(library->InstallEdsFile(source("dev.eds", raw)));
+        EXPECT_EQ(
+            log.lines.filter("Warning : dev.eds describes a device of another network").size(),
+            c.warned ? 1 : 0)
+            << log.lines.join('\n').toStdString();
+    }
+}
+
 }  // namespace
 
 }  // namespace corvix::test
