@@ -40,20 +40,16 @@ QString FindDriver(const QString& nameOrPath)
     return FindInDriverFolder(nameOrPath);
 }
 
-// The driver entry of a network file. Files written on another machine or by hand name it by a
-// path relative to the program's folder ("Drivers/X.so"), by file name only, or by an absolute
-// path that is not there: all of them mean the library of that name in our Drivers folder. A
-// relative path that is not one of ours may still lie beside the network file.
-QString ResolveNetworkDriver(const QString& entry, const QString& networkFile)
+// The driver of a network file. The document has already looked a stored file name up in the
+// Drivers folder; an entry it did not find there may be a relative path to a library beside the
+// network file, written by hand.
+QString DriverOfNetworkFile(const QString& resolved, const QString& networkFile)
 {
-    const QFileInfo given(entry);
+    const QFileInfo given(resolved);
     if (given.isAbsolute() && given.isFile()) {
-        return entry;
+        return resolved;
     }
-    if (const QString found = FindInDriverFolder(given.fileName()); !found.isEmpty()) {
-        return found;
-    }
-    const QFileInfo besideNetwork(QFileInfo(networkFile).dir(), entry);
+    const QFileInfo besideNetwork(QFileInfo(networkFile).dir(), resolved);
     if (given.isRelative() && besideNetwork.isFile()) {
         return besideNetwork.absoluteFilePath();
     }
@@ -116,7 +112,7 @@ std::optional<int> OnlineSession::Prepare(const QCommandLineParser& parser,
         }
         if (!network.DriverFile.isEmpty() && !parser.isSet(QStringLiteral("driver"))) {
             const QString entry =
-                std::exchange(network.DriverFile, ResolveNetworkDriver(network.DriverFile, file));
+                std::exchange(network.DriverFile, DriverOfNetworkFile(network.DriverFile, file));
             if (network.DriverFile.isEmpty()) {
                 PrintError(
                     QStringLiteral("No driver '%1' found, which the network file '%2' names.")
