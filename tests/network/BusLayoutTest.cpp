@@ -41,8 +41,11 @@ TEST(BusLayout, NamesCrossNeitherTheTrunkNorEachOther)
         {"41 long names", Captions(41, longName), 700, 7, 15},
         {"41 long names, one column", Captions(41, longName), 100, 7, 15},
         {"41 long names, tall font", Captions(41, longName), 900, 8, 30},
-        {"one word longer than the slot", {QStringLiteral("Pneumatikventilinselsteuerung")}, 700,
-         7, 15},
+        {"one word longer than the slot",
+         {QStringLiteral("Pneumatikventilinselsteuerung")},
+         700,
+         7,
+         15},
         {"64 short names", Captions(64, QStringLiteral("Node %1")), 1200, 7, 15},
     };
     for (const auto& c : cases) {
@@ -63,8 +66,8 @@ TEST(BusLayout, NamesCrossNeitherTheTrunkNorEachOther)
             EXPECT_LE(name.bottom(), bus.height) << i;
             for (const QLine& line : bus.trunk) {
                 EXPECT_FALSE(name.intersects(Pixels(line)))
-                    << "name " << i << " crosses the trunk from (" << line.x1() << ","
-                    << line.y1() << ") to (" << line.x2() << "," << line.y2() << ")";
+                    << "name " << i << " crosses the trunk from (" << line.x1() << "," << line.y1()
+                    << ") to (" << line.x2() << "," << line.y2() << ")";
             }
             for (qsizetype j = i + 1; j < bus.nameRects.size(); ++j) {
                 EXPECT_FALSE(name.intersects(bus.nameRects[j])) << i << " and " << j;
@@ -76,8 +79,8 @@ TEST(BusLayout, NamesCrossNeitherTheTrunkNorEachOther)
 TEST(BusLayout, ShortNamesKeepTheirRowsAndLongOnesAreShortened)
 {
     const BusMetrics metrics{700, 140, 15, FixedWidth(7)};
-    const BusLayout shortNames = LayOutBus({QStringLiteral("Valve 1"), QStringLiteral("Drive")},
-                                           metrics);
+    const BusLayout shortNames =
+        LayOutBus({QStringLiteral("Valve 1"), QStringLiteral("Drive")}, metrics);
     EXPECT_EQ(shortNames.nameLines[0], QStringList{QStringLiteral("Valve 1")});
     EXPECT_EQ(shortNames.devices.positions, (QList<QPoint>{{75, 50}, {215, 50}}));
 
