@@ -8,6 +8,8 @@
 #include "values/NumberText.h"
 #include "values/StringDataTypes.h"
 
+#include <QScopeGuard>
+
 namespace corvix {
 
 namespace {
@@ -294,6 +296,17 @@ QString TDevParameterClass::GetDisplayValueWithUnits()
     return GetDisplayValue() + u' ' + units_;
 }
 
+bool TDevParameterClass::isString() const
+{
+    return dynamic_cast<const TDevStringDataTypesTypes*>(dataType_.get()) != nullptr;
+}
+
+QString TDevParameterClass::userTextForType(const QString& text) const
+{
+    // Numbers may be typed with either separator; the characters of a string stay as typed.
+    return isString() ? text : ToLocaleDecimalSeparator(text);
+}
+
 QString TDevParameterClass::SetFromUserText(const QString& text)
 {
     if (!enumStrings_.isEmpty()) {
@@ -302,19 +315,50 @@ QString TDevParameterClass::SetFromUserText(const QString& text)
             dataType_->SetValue(QString::number(enumValues_[index]));
             saved_ = false;
             synchronized_ = false;
+            changedNotWritten_ = true;
         }
         return GetDisplayValue();
     }
-    // Numbers may be typed with either separator; the characters of a string stay as typed.
-    const bool isString = dynamic_cast<const TDevStringDataTypesTypes*>(dataType_.get()) != nullptr;
     const QString before = dataType_->Value();
-    dataType_->Validate(isString ? text : ToLocaleDecimalSeparator(text));
+    dataType_->Validate(userTextForType(text));
     // An entry outside the limits leaves the old value: nothing changed, nothing to write.
     if (dataType_->Value() != before) {
         saved_ = false;
         synchronized_ = false;
+        changedNotWritten_ = true;
     }
     return GetDisplayValueWithUnits();
+}
+
+bool TDevParameterClass::TakesUserText(const QString& text)
+{
+    if (!enumStrings_.isEmpty() || text.isEmpty()) {
+        return true;
+    }
+    // The data type keeps its old value for a text outside the limits, and a text it takes
+    // gives the same value whatever the old one was: tried from both limits, a taken text ends
+    // at one value, a refused one stays at two.
+    const QString typed = userTextForType(text);
+    // The value is put back however this ends, also when the text is no number at all.
+    const auto putBack =
+        qScopeGuard([this, before = dataType_->Value()] { dataType_->SetValue(before); });
+    dataType_->SetValue(dataType_->Minimum());
+    dataType_->Validate(typed);
+    const QString fromMinimum = dataType_->Value();
+    dataType_->SetValue(dataType_->Maximum());
+    dataType_->Validate(typed);
+    return dataType_->Value() == fromMinimum;
+}
+
+QString TDevParameterClass::AllowedText() const
+{
+    // A string's limits are its length, which has no units of the parameter.
+    const bool lengths = isString();
+    const QString low = lengths ? dataType_->Minimum() : displayOf(dataType_->Minimum());
+    const QString high = lengths ? dataType_->Maximum() : displayOf(dataType_->Maximum());
+    const QString units = lengths ? QStringLiteral("characters") : units_;
+    return (QStringLiteral("Allowed: ") + low + QStringLiteral(" .. ") + high + u' ' + units)
+        .trimmed();
 }
 
 QString TDevParameterClass::SetFromNetworkBytes(const QByteArray& bytes)

@@ -86,6 +86,12 @@ public:
     // A value typed or chosen by the user; an out-of-range value leaves the old one. Raises
     // ConversionError for a text that is no number where one is needed.
     QString SetFromUserText(const QString& text);
+    // Whether SetFromUserText would take the text rather than keep the old value because the
+    // text lies outside the limits. Raises as SetFromUserText does for a text that is no number.
+    bool TakesUserText(const QString& text);
+    // The limits as the user reads them, to say why a text was not taken: "Allowed: 0 .. 10 Hz";
+    // for strings, their length.
+    QString AllowedText() const;
     // A value received from the device; bytes of the wrong size leave the old one.
     QString SetFromNetworkBytes(const QByteArray& bytes);
 
@@ -127,6 +133,9 @@ public:
     void SetSaved(bool saved) { saved_ = saved; }
     // True when the value was last read from or written to the device.
     bool Synchronized() const { return synchronized_; }
+    // True when the user changed the value since it was last read from or written to the
+    // device. Unlike !Synchronized(), a value never read (or loaded from a file) is not one.
+    bool ChangedNotWritten() const { return changedNotWritten_; }
     RequestResult GetRequestResult() const { return requestResult_; }
     // When set, a failed request asks nothing and only marks the value red.
     bool SuppressErrorDialog() const { return suppressErrorDialog_; }
@@ -146,6 +155,9 @@ public:
 
 private:
     StateColour validColour() const;
+    void setSynchronized();
+    bool isString() const;
+    QString userTextForType(const QString& text) const;
     QString displayOf(const QString& raw) const;
     void applyScalingRules();
     void readValueTextPairs(const QByteArrayList& enumFields);
@@ -184,6 +196,7 @@ private:
     StateColour stateColour_ = StateColour::Navy;
     bool saved_ = true;
     bool synchronized_ = false;
+    bool changedNotWritten_ = false;
     bool suppressErrorDialog_ = false;
     RequestResult requestResult_ = RequestResult::Done;
     QPointer<QObject> notifyWindow_;

@@ -24,6 +24,12 @@ QString GeneralStatusText(const QByteArray& data)
 
 }  // namespace
 
+void TDevParameterClass::setSynchronized()
+{
+    synchronized_ = true;
+    changedNotWritten_ = false;
+}
+
 bool TDevParameterClass::RequestUnderWay() const
 {
     return stateColour_ == StateColour::Gray && requestClock_.isValid() &&
@@ -40,6 +46,8 @@ void TDevParameterClass::WriteToDevice(QObject* notifyWindow, RequestChannel* ch
 {
     if (sendRequest(notifyWindow, channel, CORVIX_SERVICE_SET_ATTRIBUTE_SINGLE,
                     dataType_->ConvertValueToNetWorkFormat(), &TDevParameterClass::writeReply)) {
+        // Counted as the device's value from here, but shown as not written until the device
+        // confirms it.
         synchronized_ = true;
     }
 }
@@ -83,7 +91,7 @@ void TDevParameterClass::readReply(const ChannelReply& reply)
         requestResult_ = RequestResult::Done;
         SetFromNetworkBytes(reply.data);
         saved_ = false;
-        synchronized_ = true;
+        setSynchronized();
         stateColour_ = validColour();
     } else {
         markDevice(true);
@@ -107,7 +115,7 @@ void TDevParameterClass::writeReply(const ChannelReply& reply)
         }
     } else if (service == SetAttributeSingleReply || service == AlternativeSuccessReply) {
         stateColour_ = StateColour::Navy;
-        synchronized_ = true;
+        setSynchronized();
         requestResult_ = RequestResult::Done;
         markDevice(true);
     } else {

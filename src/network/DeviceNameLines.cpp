@@ -29,3 +29,39 @@ QStringList BreakDeviceName(const QString& name, int maxLength)
 }
 
 }  // namespace corvix
+
+namespace corvix {
+
+namespace {
+
+const QString Ellipsis = QStringLiteral("\u2026");
+
+// The longest start of text that fits maxWidth with the ellipsis after it.
+QString Elided(QString text, int maxWidth, const TextWidth& textWidth)
+{
+    while (!text.isEmpty() && textWidth(text + Ellipsis) > maxWidth) {
+        text.chop(1);
+    }
+    return text.trimmed() + Ellipsis;
+}
+
+}  // namespace
+
+QStringList FitDeviceName(const QString& name, int maxWidth, int maxLines,
+                          const TextWidth& textWidth)
+{
+    QStringList lines = BreakDeviceName(name);
+    const bool cut = lines.size() > maxLines;
+    if (cut) {
+        lines.resize(std::max(0, maxLines));
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const bool last = i == lines.size() - 1;
+        if (textWidth(lines[i]) > maxWidth || (last && cut)) {
+            lines[i] = Elided(lines[i], maxWidth, textWidth);
+        }
+    }
+    return lines;
+}
+
+}  // namespace corvix

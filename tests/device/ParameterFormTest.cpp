@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -114,6 +115,28 @@ TEST_F(ParameterFormTest, CellsShowValuesWithUnitsInTheirStateColours)
     EXPECT_EQ(colour(1, Column::ValueColumn, Qt::ForegroundRole), 0xFF0000u);
 }
 
+TEST_F(ParameterFormTest, ChangedValuesStandOutUntilWrittenAndRefusalsUntilATextIsTaken)
+{
+    auto form = makeForm(false);
+    TParameterTableModel& model = form->Model();
+    const QModelIndex speed = model.index(0, Column::ValueColumn);
+    const auto colour = [&] {
+        return speed.data(Qt::ForegroundRole).value<QColor>().rgb() & 0xFFFFFF;
+    };
+    EXPECT_FALSE(model.setData(speed, QStringLiteral("11"), Qt::EditRole));
+    EXPECT_EQ(colour(), 0x000080u);  // refused: still the device's value
+    EXPECT_EQ(form->StatusLine().text(), QStringLiteral("1: Speed: Allowed: 0 .. 10 Hz"));
+    EXPECT_TRUE(model.setData(speed, QStringLiteral("7"), Qt::EditRole));
+    // Its own colour, none of navy, purple, gray or red.
+    EXPECT_EQ(colour(), 0xC06000u);
+    EXPECT_TRUE(form->StatusLine().text().isEmpty());
+    EXPECT_FALSE(speed.data(Qt::ToolTipRole).toString().contains(QStringLiteral("Allowed")));
+    // The row of another, unchanged parameter keeps navy.
+    EXPECT_EQ(model.index(3, Column::ValueColumn).data(Qt::ForegroundRole).value<QColor>().rgb() &
+                  0xFFFFFF,
+              0x000080u);
+}
+
 TEST_F(ParameterFormTest, ColumnWidthsShareTheGridAndLeaveRoomForThePictures)
 {
     const struct {
@@ -151,12 +174,14 @@ TEST_F(ParameterFormTest, EditorsTakeWhatTheUserEntered)
         QString startsWith;  // what the editor shows when it opens
         QString entered;     // typed, or chosen from the list
         QString shown;       // the cell afterwards
-        QStringList told;    // messages
+        QString refusal;     // why the entry was not taken, beside the grid and in the hint
     } cases[] = {
         {"enumeration", 1, true, "Off", "Fast", "Fast ", {}},
         {"number without units in the editor", 0, false, "1", "7", "7 Hz", {}},
-        {"out of range keeps the old value", 0, false, "1", "11", "1 Hz", {}},
-        {"no number", 3, false, "5", "fast", "5 s", {"'fast' is not a valid floating point value"}},
+        {"out of range keeps the old value", 0, false, "1", "11", "1 Hz",
+         "1: Speed: Allowed: 0 .. 10 Hz"},
+        {"no number", 3, false, "5", "fast", "5 s",
+         "4: Ramp: 'fast' is not a valid floating point value"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,12 +213,12 @@ TEST_F(ParameterFormTest, EditorsTakeWhatTheUserEntered)
         }
         EXPECT_TRUE(WaitFor([&] { return !grid.indexWidget(value); }));
         EXPECT_EQ(cell(*form, c.row, Column::ValueColumn), c.shown);
-        WaitFor([&] { return told.texts().size() >= c.told.size(); }, 1000);
-        EXPECT_EQ(told.texts(), c.told);
-        if (!c.told.isEmpty()) {
-            EXPECT_EQ(told.questions().first().caption, QStringLiteral("4: Ramp"));
-            EXPECT_EQ(told.questions().first().icon, PromptIcon::Error);
-        }
+        // Told without a box in the way: the user simply types again.
+        EXPECT_TRUE(told.texts().isEmpty());
+        EXPECT_EQ(form->StatusLine().text(), c.refusal);
+        const QString hint = value.data(Qt::ToolTipRole).toString();
+        EXPECT_TRUE(hint.startsWith(c.refusal.section(QStringLiteral(": "), 2, -1)))
+            << hint.toStdString();
         UserPrompt::setCurrent(&prompt);
     }
 }

@@ -13,12 +13,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 
 using namespace corvix;
 using namespace corvix::test;
@@ -116,6 +118,22 @@ TEST_F(NetworkWindowTest, BusViewFindsDevicesWhereItDrawsThemAlsoWhenScrolled)
     EXPECT_LT(view.IconRect(0).left(), view.IconRect(1).left());
     EXPECT_EQ(view.IconRect(columns).left(), view.IconRect(columns - 1).left());
     EXPECT_GT(view.IconRect(columns).left(), view.IconRect(columns + 1).left());
+}
+
+TEST_F(NetworkWindowTest, AShortenedNameShowsWholeAsTheTooltip)
+{
+    auto window = makeWindow({{1, 9, 9, 9, 9}, {2, 9, 9, 9, 9}});
+    const QString name =
+        QStringLiteral("Conveyor drive of the north packaging line with its spare motor unit");
+    ASSERT_TRUE(window->Network().RenameDevice(2, name));
+    TBusView& view = window->BusView();
+    view.viewport()->repaint();
+    // Below the icon, where the shortened name is drawn.
+    const QPoint onName = view.IconRect(1).center() + QPoint(0, TBusView::IconSize);
+    ASSERT_EQ(view.DeviceAt(onName)->MacId, 2);
+    QHelpEvent help(QEvent::ToolTip, onName, view.viewport()->mapToGlobal(onName));
+    QApplication::sendEvent(view.viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), name);
 }
 
 TEST_F(NetworkWindowTest, DragsAreAcceptedByTheirSourceAndTarget)

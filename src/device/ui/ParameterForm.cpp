@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -47,8 +48,8 @@ TParameterForm::TParameterForm(TDeviceNetWork* network, TDeviceNetDevice* device
     }
     groupCombo_->setCurrentIndex(0);
     connect(groupCombo_, &QComboBox::currentIndexChanged, this, &TParameterForm::refill);
-    connect(model_, &TParameterTableModel::userTextRefused, this, &TParameterForm::showRefusedText,
-            Qt::QueuedConnection);
+    connect(model_, &TParameterTableModel::userTextRefused, this, &TParameterForm::showRefusedText);
+    connect(model_, &TParameterTableModel::userTextTaken, statusLine_, &QLabel::clear);
     connect(sg_, &QTableView::clicked, this, &TParameterForm::cellClicked);
     // Moving onto a transfer picture with the keyboard selects the cell as a click does; a
     // press of the mouse moves the current cell too, and its click does the work then.
@@ -120,6 +121,9 @@ void TParameterForm::buildControls()
     layout->setContentsMargins(margin, margin, margin, margin);
     layout->addWidget(groupCombo_);
     layout->addWidget(sg_, 1);
+    statusLine_ = new QLabel(this);
+    statusLine_->setStyleSheet(QStringLiteral("color: #FF0000"));
+    layout->addWidget(statusLine_);
     layout->addLayout(buttons);
 }
 
@@ -197,7 +201,8 @@ void TParameterForm::ParamHelpBitBtnClick()
 
 void TParameterForm::showRefusedText(const QString& caption, const QString& reason)
 {
-    UserPrompt::current().ask(reason, PromptIcon::Error, {PromptButton::Ok}, caption);
+    // Told beside the grid rather than in a box, so the user can simply type again.
+    statusLine_->setText(caption + QStringLiteral(": ") + reason);
 }
 
 void TParameterForm::showEvent(QShowEvent* event)

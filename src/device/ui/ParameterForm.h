@@ -6,6 +6,7 @@
 #include <memory>
 
 class QComboBox;
+class QLabel;
 class QModelIndex;
 class QPushButton;
 class QTableView;
@@ -63,6 +64,8 @@ public:
     QPushButton& ParameterDownloadButton() const { return *downloadButton_; }
     QPushButton& ParamHelpButton() const { return *helpButton_; }
     TParameterTableModel& Model() const { return *model_; }
+    // Says why the last value typed was refused; empty once a value is taken.
+    QLabel& StatusLine() const { return *statusLine_; }
     // The progress window of the running group transfer; nullptr when none runs.
     TParameteprogressdialog* ProgressDialog() const { return progress_; }
 
@@ -102,6 +105,7 @@ private:
     QPushButton* uploadButton_ = nullptr;
     QPushButton* downloadButton_ = nullptr;
     QPushButton* helpButton_ = nullptr;
+    QLabel* statusLine_ = nullptr;
     TParameteprogressdialog* progress_ = nullptr;
     // The device window while a group transfer runs: hiding it ends the run.
     QPointer<QWidget> watchedWindow_;

@@ -12,6 +12,10 @@ namespace corvix {
 namespace {
 
 const QColor TextColour(0x00, 0x00, 0x80);  // navy
+// A value the user changed and that the device does not have yet. The request-state colours
+// (navy, purple, gray, red) name no colour for it, so it gets one of its own that none of them
+// resembles: dark orange.
+const QColor ChangedNotWrittenColour(0xC0, 0x60, 0x00);
 const QColor OddRowColour(0xEE, 0xEE, 0xEE);
 const QColor EvenRowColour(Qt::white);
 
@@ -86,6 +90,11 @@ QVariant TParameterTableModel::data(const QModelIndex& index, int role) const
             // Showing a value that cannot be shown turns it red; the colour must say so in the
             // same paint, and the view asks for the colour before the text.
             parameter->GetDisplayValue();
+            // A request under way or an error says more than a pending change.
+            if (parameter->GetStateColour() == StateColour::Navy &&
+                parameter->ChangedNotWritten()) {
+                return ChangedNotWrittenColour;
+            }
             return QColor::fromRgb(StateColourRgb(parameter->GetStateColour()));
         case Qt::BackgroundRole:
             return index.row() % 2 ? OddRowColour : EvenRowColour;
@@ -100,8 +109,12 @@ QVariant TParameterTableModel::hint(const TDevParameterClass& parameter, int col
 {
     switch (column) {
         case NameColumn:
-        case ValueColumn:
             return ShownHelpText(parameter);
+        case ValueColumn: {
+            const QString refusal = refusals_.value(parameter.Number());
+            return refusal.isEmpty() ? ShownHelpText(parameter)
+                                     : refusal + QStringLiteral("\n\n") + ShownHelpText(parameter);
+        }
         case UploadColumn:
             return online_ ? QStringLiteral("Single Upload") : QVariant();
         case DownloadColumn:
@@ -132,14 +145,28 @@ bool TParameterTableModel::setData(const QModelIndex& index, const QVariant& val
         parameter->IsReadOnly()) {
         return false;
     }
+    const QString text = value.toString();
     try {
-        parameter->SetFromUserText(value.toString());
+        if (!parameter->TakesUserText(text)) {
+            refuse(*parameter, parameter->AllowedText());
+            return false;
+        }
+        parameter->SetFromUserText(text);
     } catch (const CorvixError& error) {
-        Q_EMIT userTextRefused(parameter->DisplayName(), error.message());
+        refuse(*parameter, error.message());
         return false;
     }
-    Q_EMIT dataChanged(index, index);
+    refusals_.remove(parameter->Number());
+    ParameterChanged(parameter->Number());
+    Q_EMIT userTextTaken();
     return true;
+}
+
+void TParameterTableModel::refuse(const TDevParameterClass& parameter, const QString& reason)
+{
+    refusals_.insert(parameter.Number(), reason);
+    ParameterChanged(parameter.Number());
+    Q_EMIT userTextRefused(parameter.DisplayName(), reason);
 }
 
 }  // namespace corvix

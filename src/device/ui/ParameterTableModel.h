@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 
 namespace corvix {
 
@@ -39,21 +40,27 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // Hands the text to the parameter; a value out of range leaves the old one. A text the
-    // parameter cannot read is refused and reported through userTextRefused.
+    // Hands the text to the parameter. A text outside its limits or one it cannot read is
+    // refused: the old value stays, the value cell's hint says why until a text is taken, and
+    // userTextRefused reports it.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
 Q_SIGNALS:
     // caption: the parameter's display name; reason: why its data type refused the text.
     void userTextRefused(const QString& caption, const QString& reason);
+    // A text the user entered was taken.
+    void userTextTaken();
 
 private:
     QVariant hint(const TDevParameterClass& parameter, int column) const;
+    void refuse(const TDevParameterClass& parameter, const QString& reason);
 
     TDeviceNetDevice* device_;
     int groupIndex_ = 0;
     int rows_ = 0;
     bool online_ = false;
+    // Why the last text typed for a parameter was refused, by parameter number.
+    QHash<int, QString> refusals_;
 };
 
 }  // namespace corvix

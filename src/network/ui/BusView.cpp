@@ -3,15 +3,15 @@
 #include "device/DeviceNetDevice.h"
 #include "library/LibraryFolder.h"
 #include "library/TDeviceNetLib.h"
-#include "network/DeviceLayout.h"
-#include "network/DeviceNameLines.h"
 #include "network/DeviceNetWork.h"
 #include "network/ui/StateImages.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 namespace corvix {
 
@@ -19,8 +19,6 @@ namespace {
 
 // The network status of a running bus: devices that do not answer are then really missing.
 constexpr int busRunningStatus = 4;
-// Room under the last row for a name of several lines.
-constexpr int bottomMargin = 100;
 
 QString Caption(const TDeviceNetDevice& device)
 {
@@ -41,11 +39,12 @@ TBusView::TBusView(TDeviceNetWork& network, QWidget* parent)
 
 void TBusView::ArrangeDevices()
 {
-    columnWidth_ = fontMetrics().horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
-    const DeviceLayout layout = corvix::ArrangeDevices(static_cast<int>(network_.Devices().size()),
-                                                       viewport()->width(), columnWidth_);
-    columnsPerRow_ = layout.columnsPerRow;
-    positions_ = layout.positions;
+    const QFontMetrics metrics = fontMetrics();
+    columnWidth_ = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
+    laidOutAs_ = captions();
+    bus_ = LayOutBus(laidOutAs_,
+                     {viewport()->width(), columnWidth_, metrics.height(),
+                      [metrics](const QString& text) { return metrics.horizontalAdvance(text); }});
     if (!network_.DeviceAt(selectedMacId_)) {
         selectedMacId_ = -1;
     }
@@ -71,27 +70,36 @@ void TBusView::SelectMacId(int macId)
     Q_EMIT selectionChanged();
 }
 
+QStringList TBusView::captions() const
+{
+    QStringList result;
+    for (const auto& device : network_.Devices()) {
+        result.append(Caption(*device));
+    }
+    return result;
+}
+
+QPoint TBusView::scrolled() const
+{
+    return QPoint(0, verticalScrollBar()->value());
+}
+
 QRect TBusView::IconRect(int index) const
 {
-    const QPoint topLeft = positions_.value(index) - QPoint(0, verticalScrollBar()->value());
-    return QRect(topLeft, QSize(IconSize, IconSize));
+    return QRect(bus_.devices.positions.value(index) - scrolled(), QSize(IconSize, IconSize));
 }
 
 QRect TBusView::itemBounds(int index) const
 {
-    // The icon with the name lines under it, as wide as the column the device owns.
-    const QRect icon = IconRect(index);
-    const auto& device = *network_.Devices()[static_cast<size_t>(index)];
-    const int lines = std::max<int>(1, static_cast<int>(BreakDeviceName(Caption(device)).size()));
-    const int width = columnWidth_ * 4 / 5;
-    return QRect(icon.center().x() - width / 2, icon.top(), width,
-                 IconSize + lines * fontMetrics().height());
+    // The icon with the name lines under it.
+    return IconRect(index).united(bus_.nameRects.value(index).translated(-scrolled()));
 }
 
 TDeviceNetDevice* TBusView::DeviceAt(const QPoint& viewportPoint) const
 {
     const auto& devices = network_.Devices();
-    for (int i = 0; i < positions_.size() && i < static_cast<int>(devices.size()); ++i) {
+    for (int i = 0; i < bus_.devices.positions.size() && i < static_cast<int>(devices.size());
+         ++i) {
         if (itemBounds(i).contains(viewportPoint)) {
             return devices[static_cast<size_t>(i)].get();
         }
@@ -134,48 +142,42 @@ QPixmap TBusView::DeviceIcon(const TDeviceNetDevice& device)
 
 void TBusView::paintEvent(QPaintEvent* /*event*/)
 {
+    // A device renamed (or given another name by a loaded file) is laid out anew.
+    if (captions() != laidOutAs_) {
+        ArrangeDevices();
+    }
     QPainter painter(viewport());
     const auto& devices = network_.Devices();
-    const int count = std::min<int>(static_cast<int>(devices.size()), positions_.size());
-    const int half = columnWidth_ / 2;
+    const int count =
+        std::min<int>(static_cast<int>(devices.size()), bus_.devices.positions.size());
     const QFontMetrics metrics = fontMetrics();
     const int lineHeight = metrics.height();
     const bool busRunning = online_ && status_ == busRunningStatus;
 
-    // The trunk first, so that icons and names lie on top of it where they meet.
+    // The trunk first, so that icons lie on top of it where they meet.
     painter.setPen(QPen(online_ && !busRunning ? QColor(255, 0, 0) : QColor(128, 128, 128), 1));
-    QPoint previous;
-    for (int i = 0; i < count; ++i) {
-        const QRect icon = IconRect(i);
-        const int row = i / columnsPerRow_;
-        const QPoint mid = icon.center();
-        const int y2 = row == 0 ? mid.y() + 50 : mid.y() - 50;
-        const QPoint drop(mid.x() + half, y2);
-        painter.drawLine(mid, QPoint(mid.x() + half, mid.y()));
-        painter.drawLine(QPoint(mid.x() + half, mid.y()), drop);
-        if (i > 0) {
-            painter.drawLine(drop, previous);
-        }
-        previous = drop;
+    for (const QLine& line : bus_.trunk) {
+        painter.drawLine(line.translated(-scrolled()));
     }
 
     const QColor base = palette().color(QPalette::Base);
     for (int i = 0; i < count; ++i) {
         const TDeviceNetDevice& device = *devices[static_cast<size_t>(i)];
         const QRect icon = IconRect(i);
-        if (!icon.adjusted(-columnWidth_, 0, columnWidth_, bottomMargin)
+        if (!icon.adjusted(-columnWidth_, 0, columnWidth_, 0)
+                 .united(itemBounds(i))
                  .intersects(viewport()->rect())) {
             continue;
         }
         const bool grayed = device.NotResponding && !busRunning;
         painter.setPen(
             palette().color(grayed ? QPalette::Disabled : QPalette::Active, QPalette::WindowText));
-        int y = icon.bottom() + 1;
-        for (const QString& line : BreakDeviceName(Caption(device))) {
-            const int width = metrics.horizontalAdvance(line);
-            const QRect box(icon.center().x() - width / 2 - 1, y, width + 2, lineHeight);
-            painter.fillRect(box, base);
-            painter.drawText(box, Qt::AlignCenter, line);
+        const QRect names = bus_.nameRects.value(i).translated(-scrolled());
+        painter.fillRect(names, base);
+        int y = names.top();
+        for (const QString& line : bus_.nameLines.value(i)) {
+            painter.drawText(QRect(names.left(), y, names.width(), lineHeight), Qt::AlignCenter,
+                             line);
             y += lineHeight;
         }
 
@@ -213,11 +215,25 @@ void TBusView::scrollContentsBy(int /*dx*/, int /*dy*/)
 
 void TBusView::updateScrollRange()
 {
-    const int contentHeight =
-        positions_.isEmpty() ? 0 : positions_.last().y() + IconSize + bottomMargin;
+    const int contentHeight = bus_.height;
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setSingleStep(IconSize);
     verticalScrollBar()->setRange(0, std::max(0, contentHeight - viewport()->height()));
+}
+
+bool TBusView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // Names are shortened to their slot; the tooltip gives the whole of it.
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (const TDeviceNetDevice* device = DeviceAt(help->pos())) {
+            QToolTip::showText(help->globalPos(), Caption(*device), viewport());
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void TBusView::mousePressEvent(QMouseEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "network/DeviceLayout.h"
+
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
@@ -12,12 +14,13 @@ class TDeviceNetDevice;
 class TDeviceNetWork;
 
 // The bus view of a network window: device icons hanging from a snaking trunk line, each with
-// its MAC ID on the left and its name broken into lines below. Items follow the network's
+// its MAC ID on the left and its name broken into lines below, shortened to its slot when long
+// (the whole name is the tooltip). Items follow the network's
 // device list (sorted by MAC ID); the view only draws them and tells which one is where.
 class TBusView : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    static constexpr int IconSize = 32;
+    static constexpr int IconSize = BusLayout::IconSize;
 
     explicit TBusView(TDeviceNetWork& network, QWidget* parent = nullptr);
 
@@ -56,14 +59,17 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     QRect itemBounds(int index) const;
+    QPoint scrolled() const;
+    QStringList captions() const;
     void updateScrollRange();
 
     TDeviceNetWork& network_;
-    QList<QPoint> positions_;  // icon top-left of each device, content coordinates
-    int columnsPerRow_ = 1;
+    BusLayout bus_;          // content coordinates
+    QStringList laidOutAs_;  // the captions bus_ was made for
     int columnWidth_ = 1;
     int selectedMacId_ = -1;
     bool online_ = false;
