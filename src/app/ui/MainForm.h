@@ -17,6 +17,7 @@ namespace corvix {
 class TDeviceNetWork;
 class TDeviceNetWorkWindow;
 class TLibraryTreeWindow;
+class NetworkWindowMenu;
 
 // The main window: the library panel on the left, the open networks in the area on the right,
 // the menu and the tool bar. It owns every network window and routes each command to the
@@ -70,6 +71,7 @@ public:
     const Commands& commands() const { return commands_; }
     QList<QAction*> ToolActions() const { return toolActions_; }
     QMenu* FileMenu() const { return fileMenu_; }
+    const NetworkWindowMenu& WindowMenu() const { return *windowMenu_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -83,8 +85,10 @@ private:
     void createToolEntries();
     TDeviceNetWorkWindow* addNetworkWindow(std::unique_ptr<TDeviceNetWork> network);
     void removeNetworkWindow(TDeviceNetWorkWindow* window);
+    QList<TDeviceNetWork*> networkModels() const;
     void closeStartupNetworks();
     void RebuildRecentMenu();
+    void RebuildWindowMenu();
     void ShowHardware();
     void SaveActiveNetwork();
     void SaveActiveNetworkAs();
@@ -100,6 +104,7 @@ private:
     Commands commands_{};
     QMenu* fileMenu_ = nullptr;
     QMenu* toolsMenu_ = nullptr;
+    NetworkWindowMenu* windowMenu_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QMdiArea* netArea_ = nullptr;
     QDockWidget* libDock_ = nullptr;
