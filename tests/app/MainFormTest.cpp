@@ -1,5 +1,4 @@
 #include "app/ui/MainForm.h"
-#include "app/ui/NetworkWindowMenu.h"
 #include "base/Registry.h"
 #include "base/ScriptedPrompt.h"
 #include "network/DeviceNetWork.h"

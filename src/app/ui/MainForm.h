@@ -71,7 +71,6 @@ public:
     const Commands& commands() const { return commands_; }
     QList<QAction*> ToolActions() const { return toolActions_; }
     QMenu* FileMenu() const { return fileMenu_; }
-    const NetworkWindowMenu& WindowMenu() const { return *windowMenu_; }
 
 protected:
     bool event(QEvent* event) override;

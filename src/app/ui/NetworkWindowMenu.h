@@ -18,7 +18,6 @@ class NetworkWindowMenu : public QObject {
 public:
     NetworkWindowMenu(QMdiArea* area, QMenu* menu);
 
-    QAction* NextNetwork() const { return next_; }
     // Lists windows, the open networks in order: again whenever one opens, closes, is renamed or
     // becomes active. The owner names them, as a window being closed may still be in the area.
     void Rebuild(const QList<QMdiSubWindow*>& windows);
