@@ -3,11 +3,32 @@
 #include "base/UserPrompt.h"
 #include "network/DeviceNetWork.h"
 
+#include <QFileInfo>
+
 namespace corvix {
 
-QString UntitledCaption(int count)
+QString UntitledCaption(const QStringList& openCaptions)
 {
-    return QStringLiteral("Untitled%1").arg(count + 1);
+    int number = 1;
+    while (openCaptions.contains(QStringLiteral("Untitled%1").arg(number))) {
+        ++number;
+    }
+    return QStringLiteral("Untitled%1").arg(number);
+}
+
+TDeviceNetWork* NetworkWithFile(const QList<TDeviceNetWork*>& networks, const QString& path)
+{
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    if (wanted.isEmpty()) {
+        return nullptr;
+    }
+    for (TDeviceNetWork* network : networks) {
+        if (!network->FilePath.isEmpty() &&
+            QFileInfo(network->FilePath).canonicalFilePath() == wanted) {
+            return network;
+        }
+    }
+    return nullptr;
 }
 
 QList<TDeviceNetWork*> StartupNetworksToClose(const QList<TDeviceNetWork*>& networks)

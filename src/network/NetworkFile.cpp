@@ -1,6 +1,5 @@
 // The network file of a network document: its frame, loading and saving.
 #include "base/CorvixError.h"
-#include "base/Files.h"
 #include "base/Registry.h"
 #include "base/UserPrompt.h"
 #include "device/DeviceNetDevice.h"
@@ -9,9 +8,9 @@
 #include "network/DriverFileName.h"
 #include "network/FileLines.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace corvix {
 
@@ -164,13 +163,13 @@ bool TDeviceNetWork::SaveNetwork()
 
 bool TDeviceNetWork::SaveNetworkAs()
 {
-    const QString dataFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/data");
-    ForceFolder(dataFolder);
-    QString lastFolder;
-    ReadRegString(QStringLiteral("LastNetWorkDataLocation"), lastFolder);
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Save;
-    request.folder = lastFolder.isEmpty() ? dataFolder : lastFolder;
+    // A saved network goes beside its file again; a new one starts among the user's documents,
+    // never in the program's folder, which may be read-only and is replaced by an update.
+    request.folder = FilePath.isEmpty()
+                         ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                         : QFileInfo(FilePath).absolutePath();
     request.fileName = Caption;
     request.filter = QStringLiteral("Saved network data files (*.net)");
     request.defaultSuffix = QStringLiteral("net");

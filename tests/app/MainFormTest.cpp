@@ -4,30 +4,31 @@
 #include "network/DeviceNetWork.h"
 #include "network/FileLines.h"
 #include "network/ui/DeviceNetWorkWindow.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
 namespace corvix {
 namespace {
 
-constexpr const char* SettingNames[] = {"ViewHardWare",
-                                        "TabNetWorks",
-                                        "LastOpenedNetwork1",
-                                        "LastOpenedNetwork2",
-                                        "LastOpenedNetwork3",
-                                        "LastOpenedNetwork4",
-                                        "ExecPath"};
+constexpr const char* SettingNames[] = {
+    "ViewHardWare",       "TabNetWorks",        "LastOpenedNetwork1", "LastOpenedNetwork2",
+    "LastOpenedNetwork3", "LastOpenedNetwork4", "ExecPath",           "LastNetWorkDataLocation"};
 
 class MainFormTest : public ::testing::Test {
 protected:
@@ -90,6 +91,39 @@ protected:
             inArea = inArea || action == form->commands().print;
         }
         return texts;
+    }
+
+    // The Window menu's network entries: caption, and "*" after the checked one.
+    QStringList WindowEntries() const
+    {
+        QStringList entries;
+        for (QAction* action : WindowMenu()->actions()) {
+            if (action->isCheckable()) {
+                entries.append(action->text() +
+                               (action->isChecked() ? QStringLiteral("*") : QString()));
+            }
+        }
+        return entries;
+    }
+
+    QMenu* WindowMenu() const
+    {
+        for (QAction* action : form->menuBar()->actions()) {
+            if (action->text() == QStringLiteral("&Window")) {
+                return action->menu();
+            }
+        }
+        return nullptr;
+    }
+
+    // A key pressed in the active main window, where its shortcuts apply.
+    void PressKey(const QKeyCombination& key)
+    {
+        form->activateWindow();
+        ASSERT_TRUE(test::WaitFor([this] { return QApplication::activeWindow() == form.get(); }));
+        QWidget* target =
+            QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : form.get();
+        QTest::keyClick(target, key.key(), key.keyboardModifiers());
     }
 
     QTemporaryDir folder;
@@ -160,6 +194,109 @@ TEST_F(MainFormTest, NewNetworksAreNumberedAfterTheOpenOnes)
     EXPECT_EQ(Captions(), (QStringList{QStringLiteral("Untitled1"), QStringLiteral("Untitled2")}));
     EXPECT_FALSE(main.NetworkWindows().last()->Network().IsStartupNetwork);
     EXPECT_EQ(main.ActiveNetwork(), main.NetworkWindows().last());
+}
+
+TEST_F(MainFormTest, ANewNetworkTakesTheNumberOfAClosedOne)
+{
+    Tcontform& main = Start();
+    main.commands().newNetwork->trigger();
+    main.commands().newNetwork->trigger();
+    delete main.NetworkWindows().at(1)->parentWidget();
+    EXPECT_EQ(WindowEntries().join(','), QStringLiteral("Untitled1,Untitled3*"));
+    main.commands().newNetwork->trigger();
+    EXPECT_EQ(Captions(), (QStringList{QStringLiteral("Untitled1"), QStringLiteral("Untitled3"),
+                                       QStringLiteral("Untitled2")}));
+}
+
+TEST_F(MainFormTest, EveryOpenNetworkStaysReachable)
+{
+    struct Case {
+        const char* name;
+        QKeyCombination key;  // none: the Window menu's entry is clicked
+    };
+    const Case cases[] = {
+        {"Ctrl+F6", Qt::CTRL | Qt::Key_F6},
+        {"Ctrl+Tab", Qt::CTRL | Qt::Key_Tab},
+        {"menu entry", QKeyCombination()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tcontform& main = Start();
+        main.NetworkWindows().first()->Network().MarkModified();
+        main.commands().newNetwork->trigger();
+        ASSERT_NE(WindowMenu(), nullptr);
+        EXPECT_EQ(WindowEntries(),
+                  (QStringList{QStringLiteral("Untitled1"), QStringLiteral("Untitled2*")}));
+
+        if (c.key == QKeyCombination()) {
+            WindowMenu()->actions().at(WindowMenu()->actions().size() - 2)->trigger();
+        } else {
+            PressKey(c.key);
+        }
+        EXPECT_EQ(main.ActiveNetwork(), main.NetworkWindows().first());
+        EXPECT_EQ(WindowEntries(),
+                  (QStringList{QStringLiteral("Untitled1*"), QStringLiteral("Untitled2")}));
+        prompt.queueButton(PromptButton::No);  // the close question for the changed Untitled1
+        form.reset();
+    }
+}
+
+TEST_F(MainFormTest, AFileAlreadyOpenIsShownNotLoadedAgain)
+{
+    const QString path = NetworkFile(QStringLiteral("plant.net"));
+    QFile::link(path, folder.filePath(QStringLiteral("link.net")));
+    const QString spellings[] = {
+        path,
+        folder.filePath(QStringLiteral("./plant.net")),
+        folder.filePath(QStringLiteral("link.net")),
+    };
+    for (const QString& again : spellings) {
+        SCOPED_TRACE(again.toStdString());
+        Tcontform& main = Start(path);
+        main.commands().newNetwork->trigger();
+        EXPECT_TRUE(main.OpenRecentNetwork(again));
+        EXPECT_EQ(Captions(),
+                  (QStringList{QStringLiteral("plant.net"), QStringLiteral("Untitled1")}));
+        EXPECT_EQ(main.ActiveNetwork(), main.NetworkWindows().first());
+        form.reset();
+    }
+}
+
+TEST_F(MainFormTest, SaveAsStartsBesideTheFileOrAmongTheDocuments)
+{
+    QDir(folder.path()).mkdir(QStringLiteral("plants"));
+    struct Case {
+        const char* name;
+        QString openFile;  // none: the start-up network, never saved
+        QString expectedFolder;
+    };
+    const Case cases[] = {
+        {"never saved", {}, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)},
+        {"saved", NetworkFile(QStringLiteral("plants/line.net")), folder.filePath("plants")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The last folder saved into is the program's own: neither case may start there.
+        WriteRegString(QStringLiteral("LastNetWorkDataLocation"),
+                       QCoreApplication::applicationDirPath());
+        Tcontform& main = Start(c.openFile);
+        main.commands().saveAs->trigger();  // the file choice is cancelled
+        ASSERT_FALSE(prompt.fileRequests().isEmpty());
+        EXPECT_EQ(prompt.fileRequests().last().folder, c.expectedFolder);
+        form.reset();
+    }
+}
+
+TEST_F(MainFormTest, TheTitleLeavesTheProgramNameToTheWindowSystem)
+{
+    // The window system appends the display name to every title; the window adds it again at
+    // its peril, with or without a maximised network in it.
+    Tcontform& main = Start();
+    EXPECT_FALSE(main.windowTitle().contains(QApplication::applicationDisplayName()))
+        << main.windowTitle().toStdString();
+    main.commands().newNetwork->trigger();
+    EXPECT_FALSE(main.windowTitle().contains(QApplication::applicationDisplayName()))
+        << main.windowTitle().toStdString();
 }
 
 TEST_F(MainFormTest, OpeningAFileReplacesOnlyAnUnchangedStartupNetwork)

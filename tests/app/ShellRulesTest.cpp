@@ -131,10 +131,23 @@ TEST(RecentNetworksTest, KeepsFourDistinctNewestFirstAndStoresThem)
     }
 }
 
-TEST(NetworkListRulesTest, UntitledCountsFromOne)
+TEST(NetworkListRulesTest, UntitledTakesTheLowestFreeNumber)
 {
-    EXPECT_EQ(UntitledCaption(0), QStringLiteral("Untitled1"));
-    EXPECT_EQ(UntitledCaption(2), QStringLiteral("Untitled3"));
+    struct Case {
+        QStringList open;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{}, "Untitled1"},
+        {{"Untitled1", "Untitled2"}, "Untitled3"},
+        {{"Untitled1", "Untitled3"}, "Untitled2"},
+        {{"Untitled2"}, "Untitled1"},
+        {{"plant.net", "Untitled1", "Untitled10"}, "Untitled2"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UntitledCaption(c.open), QString::fromLatin1(c.expected))
+            << c.open.join(',').toStdString();
+    }
 }
 
 TEST(NetworkListRulesTest, OnlyUnchangedStartupNetworksGiveWay)

@@ -6,6 +6,7 @@
 #include "network/FileLines.h"
 
 #include <QFile>
+#include <QStandardPaths>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -340,7 +341,8 @@ TEST(NetworkFile, SaveAsAndUnchangedNetworks)
     EXPECT_FALSE(network.SaveNetwork());  // never saved: Save As, cancelled
     ASSERT_EQ(guard.prompt.fileRequests().size(), 1);
     EXPECT_EQ(guard.prompt.fileRequests().first().fileName, QStringLiteral("Untitled2"));
-    EXPECT_TRUE(guard.prompt.fileRequests().first().folder.endsWith(QStringLiteral("/data")));
+    EXPECT_EQ(guard.prompt.fileRequests().first().folder,
+              QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     EXPECT_TRUE(network.FilePath.isEmpty());
     EXPECT_FALSE(network.IsSaved());
 

@@ -4,6 +4,8 @@
 #include "app/ToolHost.h"
 #include "app/ui/DriverDialog.h"
 #include "app/ui/HelpBrowser.h"
+#include "app/ui/MenuText.h"
+#include "app/ui/NetworkWindowMenu.h"
 #include "app/ui/SplashWindow.h"
 #include "base/Registry.h"
 #include "base/SharedLibrary.h"
@@ -14,7 +16,6 @@
 #include "network/ui/DeviceNetWorkWindow.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
@@ -39,21 +40,21 @@ QAction* MakeAction(QObject* parent, const QString& text, const QKeySequence& sh
     return action;
 }
 
-QString MenuText(const QString& path)
-{
-    return QString(path).replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 }  // namespace
 
 Tcontform::Tcontform(const QString& appFolder, QWidget* parent)
     : QMainWindow(parent), appFolder_(appFolder)
 {
-    setWindowTitle(QApplication::applicationDisplayName());
+    // No title of its own: the window system adds the application's display name to every
+    // title, so the bare window shows the program's name once, and with a maximised network
+    // its caption followed by the program's name.
     netArea_ = new QMdiArea(this);
     netArea_->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(netArea_);
-    connect(netArea_, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandStates(); });
+    connect(netArea_, &QMdiArea::subWindowActivated, this, [this] {
+        RebuildWindowMenu();
+        UpdateCommandStates();
+    });
 
     createCommands();
     createMenus();
@@ -156,6 +157,7 @@ void Tcontform::createMenus()
     network->addActions({c.upload, c.download});
     toolsMenu_ = menuBar()->addMenu(QStringLiteral("&Tools"));
     toolsMenu_->addActions({c.configureDriver, c.installEds, c.quickConnect});
+    windowMenu_ = new NetworkWindowMenu(netArea_, menuBar()->addMenu(QStringLiteral("&Window")));
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->addActions({c.contents, c.index});
     help->addSeparator();
@@ -238,7 +240,11 @@ void Tcontform::Startup(const QString& commandLineFile)
 void Tcontform::NewNetwork()
 {
     auto network = std::make_unique<TDeviceNetWork>();
-    network->Caption = UntitledCaption(static_cast<int>(networks_.size()));
+    QStringList captions;
+    for (const TDeviceNetWork* open : networkModels()) {
+        captions.append(open->Caption);
+    }
+    network->Caption = UntitledCaption(captions);
     network->IsStartupNetwork = creatingStartupNetwork_;
     addNetworkWindow(std::move(network));
 }
@@ -259,6 +265,7 @@ TDeviceNetWorkWindow* Tcontform::addNetworkWindow(std::unique_ptr<TDeviceNetWork
 
     connect(model, &TDeviceNetWork::changed, sub, [this, sub, model] {
         sub->setWindowTitle(model->Caption);
+        RebuildWindowMenu();
         UpdateCommandStates();
     });
     connect(window, &TDeviceNetWorkWindow::stateChanged, this, &Tcontform::UpdateCommandStates);
@@ -280,6 +287,7 @@ TDeviceNetWorkWindow* Tcontform::addNetworkWindow(std::unique_ptr<TDeviceNetWork
     sub->showMaximized();
     netArea_->setActiveSubWindow(sub);
     window->setFocus();
+    RebuildWindowMenu();
     UpdateCommandStates();
     return window;
 }
@@ -287,17 +295,32 @@ TDeviceNetWorkWindow* Tcontform::addNetworkWindow(std::unique_ptr<TDeviceNetWork
 void Tcontform::removeNetworkWindow(TDeviceNetWorkWindow* window)
 {
     if (networks_.removeOne(window)) {
+        RebuildWindowMenu();
         UpdateCommandStates();
     }
 }
 
-void Tcontform::closeStartupNetworks()
+QList<TDeviceNetWork*> Tcontform::networkModels() const
 {
     QList<TDeviceNetWork*> models;
     for (TDeviceNetWorkWindow* window : networks_) {
         models.append(&window->Network());
     }
-    const QList<TDeviceNetWork*> closing = StartupNetworksToClose(models);
+    return models;
+}
+
+void Tcontform::RebuildWindowMenu()
+{
+    QList<QMdiSubWindow*> windows;
+    for (TDeviceNetWorkWindow* window : networks_) {
+        windows.append(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+    }
+    windowMenu_->Rebuild(windows);
+}
+
+void Tcontform::closeStartupNetworks()
+{
+    const QList<TDeviceNetWork*> closing = StartupNetworksToClose(networkModels());
     for (TDeviceNetWorkWindow* window : QList<TDeviceNetWorkWindow*>(networks_)) {
         if (closing.contains(&window->Network())) {
             networks_.removeOne(window);
@@ -324,6 +347,17 @@ void Tcontform::OpenNetworkFile()
 
 bool Tcontform::OpenRecentNetwork(const QString& path)
 {
+    // A file already open is shown, not loaded a second time: two copies of one network would
+    // overwrite each other's edits when both are saved.
+    if (const TDeviceNetWork* open = NetworkWithFile(networkModels(), path)) {
+        for (TDeviceNetWorkWindow* window : networks_) {
+            if (&window->Network() == open) {
+                netArea_->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+            }
+        }
+        AddRecentNetwork(path);
+        return true;
+    }
     auto network = std::make_unique<TDeviceNetWork>();
     if (!network->LoadFromFile(path)) {
         return false;
@@ -526,11 +560,7 @@ bool Tcontform::event(QEvent* event)
 
 void Tcontform::closeEvent(QCloseEvent* event)
 {
-    QList<TDeviceNetWork*> models;
-    for (TDeviceNetWorkWindow* window : networks_) {
-        models.append(&window->Network());
-    }
-    if (!SaveModifiedNetworks(models, UserPrompt::current())) {
+    if (!SaveModifiedNetworks(networkModels(), UserPrompt::current())) {
         event->ignore();
         return;
     }

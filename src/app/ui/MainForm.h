@@ -17,6 +17,7 @@ namespace corvix {
 class TDeviceNetWork;
 class TDeviceNetWorkWindow;
 class TLibraryTreeWindow;
+class NetworkWindowMenu;
 
 // The main window: the library panel on the left, the open networks in the area on the right,
 // the menu and the tool bar. It owns every network window and routes each command to the
@@ -83,8 +84,10 @@ private:
     void createToolEntries();
     TDeviceNetWorkWindow* addNetworkWindow(std::unique_ptr<TDeviceNetWork> network);
     void removeNetworkWindow(TDeviceNetWorkWindow* window);
+    QList<TDeviceNetWork*> networkModels() const;
     void closeStartupNetworks();
     void RebuildRecentMenu();
+    void RebuildWindowMenu();
     void ShowHardware();
     void SaveActiveNetwork();
     void SaveActiveNetworkAs();
@@ -100,6 +103,7 @@ private:
     Commands commands_{};
     QMenu* fileMenu_ = nullptr;
     QMenu* toolsMenu_ = nullptr;
+    NetworkWindowMenu* windowMenu_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QMdiArea* netArea_ = nullptr;
     QDockWidget* libDock_ = nullptr;

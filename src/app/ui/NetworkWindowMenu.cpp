@@ -1,0 +1,39 @@
+#include "app/ui/NetworkWindowMenu.h"
+
+#include "app/ui/MenuText.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+namespace corvix {
+
+NetworkWindowMenu::NetworkWindowMenu(QMdiArea* area, QMenu* menu)
+    : QObject(menu), area_(area), menu_(menu)
+{
+    next_ = menu_->addAction(QStringLiteral("&Next Network"));
+    next_->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::Key_Tab)});
+    connect(next_, &QAction::triggered, area_, &QMdiArea::activateNextSubWindow);
+    menu_->addSeparator();
+    next_->setEnabled(false);
+}
+
+void NetworkWindowMenu::Rebuild(const QList<QMdiSubWindow*>& windows)
+{
+    qDeleteAll(entries_);
+    entries_.clear();
+    next_->setEnabled(windows.size() > 1);
+    for (QMdiSubWindow* window : windows) {
+        auto* entry = new QAction(MenuText(window->windowTitle()), menu_);
+        entry->setCheckable(true);
+        entry->setChecked(window == area_->currentSubWindow());
+        connect(entry, &QAction::triggered, window,
+                [this, window] { area_->setActiveSubWindow(window); });
+        menu_->addAction(entry);
+        entries_.append(entry);
+    }
+}
+
+}  // namespace corvix
