@@ -8,6 +8,7 @@
 #include "network/DriverFileName.h"
 #include "network/FileLines.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -165,11 +166,20 @@ bool TDeviceNetWork::SaveNetworkAs()
 {
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Save;
-    // A saved network goes beside its file again; a new one starts among the user's documents,
-    // never in the program's folder, which may be read-only and is replaced by an update.
-    request.folder = FilePath.isEmpty()
-                         ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                         : QFileInfo(FilePath).absolutePath();
+    // A saved network goes beside its file again; a new one where the last network was saved,
+    // else among the user's documents. Never in the program's folder, which may be read-only
+    // and is replaced by an update.
+    QString lastFolder;
+    ReadRegString(QStringLiteral("LastNetWorkDataLocation"), lastFolder);
+    const QString programFolder = QDir(QCoreApplication::applicationDirPath()).canonicalPath();
+    const QString lastCanonical = QDir(lastFolder).canonicalPath();
+    const bool lastUsable = !lastFolder.isEmpty() && QFileInfo(lastFolder).isDir() &&
+                            lastCanonical != programFolder &&
+                            !lastCanonical.startsWith(programFolder + u'/');
+    request.folder = !FilePath.isEmpty() ? QFileInfo(FilePath).absolutePath()
+                     : lastUsable
+                         ? lastFolder
+                         : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     request.fileName = Caption;
     request.filter = QStringLiteral("Saved network data files (*.net)");
     request.defaultSuffix = QStringLiteral("net");

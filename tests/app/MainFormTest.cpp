@@ -265,20 +265,26 @@ TEST_F(MainFormTest, AFileAlreadyOpenIsShownNotLoadedAgain)
 TEST_F(MainFormTest, SaveAsStartsBesideTheFileOrAmongTheDocuments)
 {
     QDir(folder.path()).mkdir(QStringLiteral("plants"));
+    QDir(folder.path()).mkdir(QStringLiteral("last"));
+    const QString programFolder = QCoreApplication::applicationDirPath();
     struct Case {
         const char* name;
-        QString openFile;  // none: the start-up network, never saved
+        QString openFile;    // none: the start-up network, never saved
+        QString lastFolder;  // the last folder a network was saved into
         QString expectedFolder;
     };
     const Case cases[] = {
-        {"never saved", {}, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)},
-        {"saved", NetworkFile(QStringLiteral("plants/line.net")), folder.filePath("plants")},
+        {"never saved, last saved into the program's folder",
+         {},
+         programFolder,
+         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)},
+        {"never saved, last saved elsewhere", {}, folder.filePath("last"), folder.filePath("last")},
+        {"saved", NetworkFile(QStringLiteral("plants/line.net")), programFolder,
+         folder.filePath("plants")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // The last folder saved into is the program's own: neither case may start there.
-        WriteRegString(QStringLiteral("LastNetWorkDataLocation"),
-                       QCoreApplication::applicationDirPath());
+        WriteRegString(QStringLiteral("LastNetWorkDataLocation"), c.lastFolder);
         Tcontform& main = Start(c.openFile);
         main.commands().saveAs->trigger();  // the file choice is cancelled
         ASSERT_FALSE(prompt.fileRequests().isEmpty());

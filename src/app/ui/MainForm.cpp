@@ -26,6 +26,8 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace corvix {
 
 namespace {
@@ -213,10 +215,18 @@ void Tcontform::createLibraryPanel()
     libraryWindow_->Refill();
 }
 
+int Tcontform::LibraryPanelWidth() const
+{
+    // Wide enough for a vendor and a product name side by side in the tree; the tooltips show
+    // what is still cut.
+    constexpr int Preferred = 320;
+    return std::max(width() / 4, Preferred);
+}
+
 void Tcontform::Startup(const QString& commandLineFile)
 {
     if (libDock_->isVisible()) {
-        resizeDocks({libDock_}, {width() / 5}, Qt::Horizontal);
+        resizeDocks({libDock_}, {LibraryPanelWidth()}, Qt::Horizontal);
     }
     creatingStartupNetwork_ = true;
     NewNetwork();
@@ -474,7 +484,7 @@ void Tcontform::ShowHardware()
     const bool show = !libDock_->isVisible();
     libDock_->setVisible(show);
     if (show) {
-        resizeDocks({libDock_}, {width() / 5}, Qt::Horizontal);
+        resizeDocks({libDock_}, {LibraryPanelWidth()}, Qt::Horizontal);
     }
     commands_.showHardware->setChecked(show);
     WriteRegBool(QStringLiteral("ViewHardWare"), show);

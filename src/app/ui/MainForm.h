@@ -31,6 +31,8 @@ public:
 
     // The steps after the window is shown: the first network Untitled1, the recent files, the
     // command states and the network file given on the command line, if any.
+    // The library panel's width when it is shown.
+    int LibraryPanelWidth() const;
     void Startup(const QString& commandLineFile);
 
     void NewNetwork();
