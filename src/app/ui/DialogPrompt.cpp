@@ -1,6 +1,7 @@
 #include "app/ui/DialogPrompt.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -70,12 +71,26 @@ QMessageBox::ButtonRole buttonRole(PromptButton button)
 
 }  // namespace
 
+QWidget* DialogPrompt::dialogParent() const
+{
+    // A dialog parented to the main window brings the main window up when it closes, and a
+    // device window open in front of it then falls behind. The window the user works in is
+    // the one to stay on top.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return modal;
+    }
+    if (QWidget* active = QApplication::activeWindow()) {
+        return active;
+    }
+    return parent_;
+}
+
 PromptButton DialogPrompt::ask(const QString& text, PromptIcon icon,
                                const QList<PromptButton>& buttons, const QString& caption)
 {
     QMessageBox box(boxIcon(icon),
                     caption.isEmpty() ? QStringLiteral("Velmora Corvix for DeviceNet") : caption,
-                    text, QMessageBox::NoButton, parent_);
+                    text, QMessageBox::NoButton, dialogParent());
     std::map<QAbstractButton*, PromptButton> chosen;
     const QList<PromptButton> offered = buttons.isEmpty() ? QList{PromptButton::Ok} : buttons;
     for (const PromptButton button : offered) {
@@ -101,13 +116,13 @@ std::optional<QString> DialogPrompt::inputText(const QString& caption, const QSt
 {
     bool ok = false;
     const QString text =
-        QInputDialog::getText(parent_, caption, prompt, QLineEdit::Normal, initial, &ok);
+        QInputDialog::getText(dialogParent(), caption, prompt, QLineEdit::Normal, initial, &ok);
     return ok ? std::optional<QString>(text) : std::nullopt;
 }
 
 QStringList DialogPrompt::chooseFiles(const FileDialogRequest& request)
 {
-    QFileDialog dialog(parent_, request.caption, request.folder, request.filter);
+    QFileDialog dialog(dialogParent(), request.caption, request.folder, request.filter);
     dialog.setDefaultSuffix(request.defaultSuffix);
     switch (request.mode) {
         case FileDialogRequest::Mode::OpenOne:

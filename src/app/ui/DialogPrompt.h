@@ -6,7 +6,8 @@ class QWidget;
 
 namespace corvix {
 
-// Puts the program's questions to the user in Qt dialogs, owned by parent.
+// Puts the program's questions to the user in Qt dialogs, in front of the window the user works
+// in; parent (the main window) when no window of the program is active.
 class DialogPrompt : public UserPrompt {
 public:
     explicit DialogPrompt(QWidget* parent = nullptr) : parent_(parent) {}
@@ -19,6 +20,8 @@ public:
     QStringList chooseFiles(const FileDialogRequest& request) override;
 
 private:
+    QWidget* dialogParent() const;
+
     QWidget* parent_;
 };
 
