@@ -85,7 +85,9 @@ TEST_F(DeviceWindowTest, OpensOncePerDeviceWithThePagesItHas)
         TDeviceNetDeviceGuiform* window = networkWindow->OpenDeviceWindow(c.macId);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(tabCaptions(*window), c.captions) << c.macId;
+        window->showMinimized();
         EXPECT_EQ(networkWindow->OpenDeviceWindow(c.macId), window) << "a second window opened";
+        EXPECT_FALSE(window->isMinimized()) << "opening it again brings it back";
         const TDeviceNetDevice& device = *network().DeviceAt(c.macId);
         auto* eds = qobject_cast<TEDSForm*>(
             window->PageControl().widget(window->PageIndex(DevicePage::Eds)));

@@ -320,6 +320,10 @@ TDeviceNetDeviceGuiform* TDeviceNetWorkWindow::OpenDeviceWindow(int macId)
     for (TDeviceNetDeviceGuiform* window :
          findChildren<TDeviceNetDeviceGuiform*>(Qt::FindDirectChildrenOnly)) {
         if (window->Device() == device && !window->Closing()) {
+            // Raising alone leaves a minimized window on the task bar.
+            if (window->isMinimized()) {
+                window->showNormal();
+            }
             window->raise();
             window->activateWindow();
             return window;
