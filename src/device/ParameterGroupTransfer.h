@@ -44,7 +44,6 @@ public:
     bool SaveParameterClass();
 
     // Stop() ends the current run after the request under way; its late reply is still shown.
-    bool Stopped() const { return stop_; }
     // Ends the run at once without touching the device again: the device is gone.
     void Abandon();
 

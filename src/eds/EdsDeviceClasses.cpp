@@ -1,6 +1,7 @@
 #include "eds/EdsDeviceClasses.h"
 
-#include <QRegularExpression>
+#include "base/TextSearch.h"
+#include "eds/EdsValueReaders.h"
 
 #include <algorithm>
 
@@ -9,25 +10,24 @@ namespace corvix {
 QByteArrayList EdsDeviceClasses(const QByteArray& normalised)
 {
     QByteArrayList classes;
-    const QByteArray section = QByteArrayLiteral("[DeviceClassification]");
-    const qsizetype start = normalised.toLower().indexOf(section.toLower());
-    if (start < 0) {
+    const int64_t size = normalised.size();
+    const int64_t section = FindText(normalised, "[DeviceClassification]", 0, size);
+    if (section < 0) {
         return classes;
     }
-    static const QRegularExpression entry(QStringLiteral("^Class\\d+=([^;.]*)"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    const QList<QByteArray> lines = normalised.mid(start + section.size()).split('\n');
-    for (const QByteArray& raw : lines) {
-        const QByteArray line = raw.trimmed();
-        if (line.startsWith('[')) {
-            break;  // the next section
+    // The entries of this section only: keys are found wherever they stand.
+    const int64_t from = section + 1;
+    const int64_t next = normalised.indexOf('[', from);
+    const int64_t end = next < 0 ? size : next;
+    for (int n = 1;; ++n) {
+        int64_t position = -1;
+        const QByteArrayList fields =
+            ReadValueFields(normalised, "Class" + QByteArray::number(n) + '=', from, end, position);
+        if (position < 0) {
+            return classes;
         }
-        const QRegularExpressionMatch match = entry.match(QString::fromLatin1(line));
-        if (match.hasMatch()) {
-            classes.append(match.captured(1).toLatin1());
-        }
+        classes.append(fields.value(0));
     }
-    return classes;
 }
 
 bool DescribesNoDeviceNetDevice(const QByteArray& normalised)

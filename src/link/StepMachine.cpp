@@ -45,7 +45,7 @@ void StepMachine::Stop()
 
 void StepMachine::Await(qint64 limitMs)
 {
-    deadline_ = limitMs < 0 ? std::numeric_limits<qint64>::max() : clock_.NowMs() + limitMs;
+    deadline_ = clock_.NowMs() + limitMs;
 }
 
 void StepMachine::tick()

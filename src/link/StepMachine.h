@@ -33,7 +33,7 @@ protected:
     // Subclasses begin a run with Start and end it with Finish (once per Start).
     void Start();
     void Finish(bool completed);
-    // Waits up to limitMs from now; a limit below 0 waits without one.
+    // Waits up to limitMs from now.
     void Await(qint64 limitMs);
     void EndWait() { deadline_ = -1; }
 

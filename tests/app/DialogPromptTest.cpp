@@ -14,6 +14,24 @@
 using namespace corvix;
 using corvix::test::WaitFor;
 
+namespace {
+
+// Shows a message through the prompt and tells which widget the box came up over.
+QWidget* ParentOfMessage(DialogPrompt& prompt)
+{
+    QPointer<QWidget> parent;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        parent = box->parentWidget();
+        box->reject();
+    });
+    prompt.message(QStringLiteral("Saved"));
+    return parent.data();
+}
+
+}  // namespace
+
 TEST(DialogPrompt, MessagesOpenInFrontOfTheActiveWindow)
 {
     QWidget mainWindow;
@@ -36,15 +54,7 @@ TEST(DialogPrompt, MessagesOpenInFrontOfTheActiveWindow)
         row.active->show();
         row.active->activateWindow();
         ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == row.active; }));
-        QPointer<QWidget> parent;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            parent = box->parentWidget();
-            box->reject();
-        });
-        prompt.message(QStringLiteral("Saved"));
-        EXPECT_EQ(parent.data(), row.expectedParent);
+        EXPECT_EQ(ParentOfMessage(prompt), row.expectedParent);
     }
 }
 
@@ -53,13 +63,5 @@ TEST(DialogPrompt, WithoutAnActiveWindowTheMainWindowIsTheParent)
     QWidget mainWindow;
     DialogPrompt prompt(&mainWindow);
     ASSERT_EQ(QApplication::activeWindow(), nullptr);
-    QPointer<QWidget> parent;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        parent = box->parentWidget();
-        box->reject();
-    });
-    prompt.message(QStringLiteral("Saved"));
-    EXPECT_EQ(parent.data(), &mainWindow);
+    EXPECT_EQ(ParentOfMessage(prompt), &mainWindow);
 }
