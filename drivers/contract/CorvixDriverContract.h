@@ -75,8 +75,10 @@ typedef void(CORVIX_STDCALL* CorvixSetupRegisterCallbacksFn)(
     CorvixReadIntegerFn readInteger, CorvixWriteIntegerFn writeInteger, CorvixReadBoolFn readBool,
     CorvixWriteBoolFn writeBool, CorvixReadStringFn readString, CorvixWriteStringFn writeString);
 /* settingsLength/settingsText: on entry 0/NULL asks for the set-up window, a length above 0 hands
- * over the stored settings text. On return a driver that keeps settings points them at its
- * current settings text (valid until CloseDriver; the host copies it at once). */
+ * over the stored settings text, and a negative length -n hands over n characters of it and asks
+ * for the set-up window all the same, to start from the network's settings. On return a driver
+ * that keeps settings points them at its current settings text (valid until CloseDriver; the
+ * host copies it at once); after a cancelled set-up it returns 0 and the text it was given. */
 typedef CorvixDriverHandle(CORVIX_STDCALL* CorvixSetUpAndGoOnlineFn)(
     void* ownerWindow, CorvixStatusCallback statusCallback, int32_t* settingsLength,
     const char** settingsText);

@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QPointer>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 
 using namespace corvix::serial;
 
@@ -63,27 +65,36 @@ SetUpAndGoOnline(void* /*ownerWindow*/, CorvixStatusCallback statusCallback,
                  int32_t* settingsLength, const char** settingsText)
 {
     try {
+        const int32_t givenLength = settingsLength != nullptr ? *settingsLength : 0;
+        if (givenLength != 0 && (settingsText == nullptr || *settingsText == nullptr)) return 0;
+        // A negative length hands over the network's settings and still asks the user.
+        const QByteArray given =
+            givenLength != 0 ? QByteArray(*settingsText, std::abs(givenLength)) : QByteArray();
         auto session = std::make_unique<SerialSession>(statusCallback);
-        if (settingsLength != nullptr && *settingsLength > 0) {
-            if (settingsText == nullptr || *settingsText == nullptr) return 0;
-            const LineSettings settings =
-                ParseSettingsText(QByteArray(*settingsText, *settingsLength));
-            session->StartAdapter(settings);
+        if (givenLength > 0) {
+            session->StartAdapter(ParseSettingsText(given));
             return AddSession(session.release());
         }
         if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
             return 0;  // no settings and no way to ask for them
-        LineSettings chosen{QString(), 0, 0};
+        std::optional<LineSettings> chosen;
         {
             TDrvBrindleForm form(g_settings, QApplication::activeWindow());
+            if (const std::optional<LineSettings> current = TryParseSettingsText(given))
+                form.Preselect(*current);
             if (form.exec() == QDialog::Accepted) chosen = form.chosen();
         }
-        if (chosen.port.isEmpty()) {
+        if (!chosen) {
+            // Cancel changes nothing: no session, and the network keeps the settings it had.
+            if (givenLength < 0) *settingsLength = -givenLength;
+            return 0;
+        }
+        if (chosen->port.isEmpty()) {
             session->StopDriver();
         } else {
-            session->StartAdapter(chosen);
+            session->StartAdapter(*chosen);
         }
-        session->settingsText = ComposeSettingsText(chosen);
+        session->settingsText = ComposeSettingsText(*chosen);
         if (settingsLength != nullptr && settingsText != nullptr) {
             *settingsLength = int32_t(session->settingsText.size());
             *settingsText = session->settingsText.constData();

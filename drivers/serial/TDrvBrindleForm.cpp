@@ -68,6 +68,18 @@ void TDrvBrindleForm::FormCreate()
     ComboBox3->setCurrentIndex(macId >= 0 && macId < CORVIX_MAC_ID_COUNT ? macId : 63);
 }
 
+void TDrvBrindleForm::Preselect(const LineSettings& current)
+{
+    int portIndex = ComboBox1->findText(current.port);
+    if (portIndex < 0) {
+        ComboBox1->addItem(current.port);
+        portIndex = ComboBox1->count() - 1;
+    }
+    ComboBox1->setCurrentIndex(portIndex);
+    ComboBox2->setCurrentIndex(current.rateIndex);
+    ComboBox3->setCurrentIndex(current.macId);
+}
+
 void TDrvBrindleForm::Button1Click()
 {
     if (settings_.writeInteger != nullptr) {

@@ -23,6 +23,10 @@ class TDrvBrindleForm : public QDialog {
 public:
     TDrvBrindleForm(const HostSettings& settings, QWidget* parent = nullptr);
 
+    // Shows the network's current settings instead of the stored choice. A port that is not
+    // among the listed ones (a USB adapter unplugged now, a pseudo-terminal) is added to the list.
+    void Preselect(const LineSettings& current);
+
     // What "Go Online" chose; call after the window closed with Accepted.
     LineSettings chosen() const;
 

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QMap>
 #include <QPushButton>
+#include <QSerialPortInfo>
 #include <QTimer>
 
 using namespace corvix;
@@ -32,6 +33,8 @@ void WriteInteger(const char* name, int32_t value)
 
 struct WindowState {
     QString title;
+    QString port;
+    bool portListed = false;
     QString rate;
     QString mac;
 };
@@ -42,7 +45,9 @@ void WhenShown(const char* button, const std::function<void(QDialog&)>& fill, Wi
     QTimer::singleShot(50, [=, &seen] {
         auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(window, nullptr);
-        seen = {window->windowTitle(),
+        const auto* ports = window->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+        seen = {window->windowTitle(), ports->currentText(),
+                ports->findText(ports->currentText()) >= 0,
                 window->findChild<QComboBox*>(QStringLiteral("ComboBox2"))->currentText(),
                 window->findChild<QComboBox*>(QStringLiteral("ComboBox3"))->currentText()};
         fill(*window);
@@ -57,7 +62,7 @@ QByteArray ReturnedText(int32_t length, const char* text)
 
 }  // namespace
 
-TEST(SerialSetupWindow, CancelKeepsThePortClosed)
+TEST(SerialSetupWindow, CancelWithoutSettingsOpensNothingAndHandsNothingBack)
 {
     SerialDriverLibrary driver;
     ASSERT_TRUE(driver.library.isLoaded());
@@ -67,15 +72,69 @@ TEST(SerialSetupWindow, CancelKeepsThePortClosed)
         "Button2", [](QDialog&) {}, seen);
     int32_t length = 0;
     const char* text = nullptr;
-    const CorvixDriverHandle handle = driver.setUp(nullptr, host.status.address(), &length, &text);
-    EXPECT_NE(handle, 0u);
+    EXPECT_EQ(driver.setUp(nullptr, host.status.address(), &length, &text), 0u);
     EXPECT_EQ(seen.title, QStringLiteral("RS232 Interface"));
     EXPECT_EQ(seen.rate, QStringLiteral("500 k")) << "defaults without settings functions";
     EXPECT_EQ(seen.mac, QStringLiteral("63"));
-    EXPECT_EQ(ReturnedText(length, text), QByteArray(",0,0"));
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(text, nullptr);
     WaitFor([] { return false; }, 100);
     EXPECT_TRUE(host.statuses.isEmpty());
-    EXPECT_EQ(driver.close(handle), 0);
+}
+
+// The window asked for with the network's settings starts from them, whatever the stored choice
+// of the last set-up was; Cancel hands them back untouched, so going online later still works.
+TEST(SerialSetupWindow, ShowsTheNetworksSettingsAndCancelKeepsThem)
+{
+    SerialDriverLibrary driver;
+    ASSERT_TRUE(driver.library.isLoaded());
+    sim::SimNetwork network;
+    sim::PtyFrontEnd pty(network, false);
+    g_stored = {{"SerialCOMDriverLastCOMPort", 0},
+                {"SerialCOMDriverLastBaudRate", 2},
+                {"SerialCOMDriverLastMacID", 63}};
+    driver.registerCallbacks(&ReadInteger, &WriteInteger, nullptr, nullptr, nullptr, nullptr);
+    const QList<QSerialPortInfo> listed = QSerialPortInfo::availablePorts();
+    const QString listedPort = listed.isEmpty() ? QString() : listed.last().portName();
+
+    const struct {
+        const char* what;
+        QString port;
+        QByteArray macAndRate;
+        QString rate;
+        bool goesOnline;
+    } cases[] = {
+        {"a listed port", listedPort, ",5,0", QStringLiteral("125 k"), false},
+        {"a pseudo-terminal", pty.slavePath(), ",10,1", QStringLiteral("250 k"), true},
+        {"an adapter not plugged in", QStringLiteral("/dev/ttyUSB0"), ",0,3",
+         QStringLiteral("1Mbit"), false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        if (row.port.isEmpty()) continue;  // this machine lists no serial port
+        const QByteArray settings = row.port.toLocal8Bit() + row.macAndRate;
+        SerialHost host;
+        WindowState seen;
+        WhenShown(
+            "Button2", [](QDialog&) {}, seen);
+        int32_t length = -int32_t(settings.size());
+        const char* text = settings.constData();
+        EXPECT_EQ(driver.setUp(nullptr, host.status.address(), &length, &text), 0u);
+        EXPECT_EQ(seen.port, row.port);
+        EXPECT_TRUE(seen.portListed) << "the port is one of the list's entries";
+        EXPECT_EQ(seen.mac, QString::fromLatin1(row.macAndRate.split(',').at(1)));
+        EXPECT_EQ(seen.rate, row.rate);
+        EXPECT_EQ(ReturnedText(length, text), settings);
+        WaitFor([] { return false; }, 100);
+        EXPECT_TRUE(host.statuses.isEmpty());
+        if (!row.goesOnline) continue;
+        const CorvixDriverHandle handle =
+            driver.setUp(nullptr, host.status.address(), &length, &text);
+        ASSERT_NE(handle, 0u);
+        EXPECT_TRUE(WaitFor([&] { return host.statuses.contains(CORVIX_NET_ONLINE); }));
+        EXPECT_EQ(pty.adapter().macId(), 10);
+        EXPECT_EQ(driver.close(handle), 0);
+    }
 }
 
 TEST(SerialSetupWindow, GoOnlineWithATypedPortStoresTheChoice)

@@ -225,4 +225,13 @@ LineSettings ParseSettingsText(const QByteArray& text)
     return settings;
 }
 
+std::optional<LineSettings> TryParseSettingsText(const QByteArray& text)
+{
+    try {
+        return ParseSettingsText(text);
+    } catch (const LineError&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace corvix::serial

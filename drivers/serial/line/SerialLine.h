@@ -99,5 +99,7 @@ struct LineSettings {
 QByteArray ComposeSettingsText(const LineSettings& settings);
 // Throws LineError when the MAC ID or the rate index is not a decimal number in range.
 LineSettings ParseSettingsText(const QByteArray& text);
+// Nothing for an empty or unreadable text instead of an error.
+std::optional<LineSettings> TryParseSettingsText(const QByteArray& text);
 
 }  // namespace corvix::serial
