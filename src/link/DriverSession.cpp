@@ -39,7 +39,9 @@ DriverSession::~DriverSession()
 void DriverSession::Open(const QString& driverFile, QString& settings, bool registerSettings)
 {
     const QByteArray given = EncodeWindows1252(settings);
-    int32_t settingsLength = int32_t(given.size());
+    // Choosing the driver asks for its set-up window; a negative length still hands over the
+    // network's settings for the window to start from, and a cancelled set-up hands them back.
+    int32_t settingsLength = registerSettings ? -int32_t(given.size()) : int32_t(given.size());
     const char* settingsText = given.isEmpty() ? nullptr : given.constData();
 
     auto module = std::make_unique<SharedLibrary>();

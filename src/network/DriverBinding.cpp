@@ -112,7 +112,10 @@ void TDeviceNetWork::bindChosenDriver(const QString& driverFile)
     const QString storedFile = DriverFile;
     const QString storedConfig = DriverConfig;
     DriverFile = driverFile;
-    DriverConfig.clear();
+    // Another driver cannot read this one's settings; the same driver starts from them.
+    if (DriverFileName(driverFile) != DriverFileName(storedFile)) {
+        DriverConfig.clear();
+    }
     ReleaseDriver();
     bindDriver(true, storedFile, storedConfig);
 }

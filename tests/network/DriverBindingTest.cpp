@@ -194,7 +194,7 @@ TEST_F(DriverBindingTest, ADriverFileOrSettingsChangeMarksTheNetworkModified)
         {"driver named by its file name", TestDriverName, script, false, script, false},
         {"another driver chosen", "/elsewhere/OtherDriver.so", {}, true, {}, true},
         {"same driver chosen again", TestDriver, {}, true, {}, false},
-        {"choice drops the settings", TestDriver, script, true, {}, true},
+        {"cancelled choice keeps the settings", TestDriver, script, true, script, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

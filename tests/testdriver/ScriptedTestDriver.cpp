@@ -105,6 +105,11 @@ CORVIX_EXPORT CorvixDriverHandle CORVIX_STDCALL SetUpAndGoOnline(void*, CorvixSt
                                                                  int32_t* settingsLength,
                                                                  const char** settingsText)
 {
+    if (settingsLength != nullptr && *settingsLength < 0) {
+        // Its set-up is cancelled at once: no session, the settings handed back unchanged.
+        *settingsLength = -*settingsLength;
+        return 0;
+    }
     if (settingsLength == nullptr || settingsText == nullptr || *settingsLength <= 0 ||
         *settingsText == nullptr) {
         return 0;  // no window to show: without a script there is nothing to go online with
