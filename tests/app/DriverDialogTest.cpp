@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -59,6 +60,27 @@ TEST(DriverDialogTest, ListShowsCaptionsWithDescriptionsAsHints)
     EXPECT_EQ(dialog.List()->item(0)->text(), QStringLiteral("Serial adapter"));
     EXPECT_EQ(dialog.List()->item(0)->toolTip(), QStringLiteral("RS232 to DeviceNet"));
     EXPECT_EQ(dialog.List()->item(1)->toolTip(), QStringLiteral("Gateway"));
+    // The selected driver's hint stands under the list as well, and follows the selection.
+    EXPECT_EQ(dialog.Hint()->text(), QStringLiteral("RS232 to DeviceNet"));
+    dialog.List()->setCurrentRow(1);
+    EXPECT_EQ(dialog.Hint()->text(), QStringLiteral("Gateway"));
+}
+
+TEST(DriverDialogTest, LongDriverNamesFitWithoutScrolling)
+{
+    const QList<DriverListEntry> drivers = {
+        {QStringLiteral("/d/serial.so"),
+         QStringLiteral("Velmora Corvix DeviceNet RS232 Interface - Ver:1.5"),
+         {},
+         {}},
+    };
+    TDriverDialog dialog(drivers);
+    dialog.show();
+    const QListWidget* list = dialog.List();
+    EXPECT_LE(list->visualItemRect(list->item(0)).left() +
+                  list->fontMetrics().horizontalAdvance(list->item(0)->text()) +
+                  list->iconSize().width(),
+              list->viewport()->width());
 }
 
 }  // namespace

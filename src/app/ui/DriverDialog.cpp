@@ -3,9 +3,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace corvix {
 
@@ -23,9 +26,21 @@ TDriverDialog::TDriverDialog(const QList<DriverListEntry>& drivers, QWidget* par
         auto* item = new QListWidgetItem(QIcon(driver.iconFile), driver.caption, list_);
         item->setToolTip(driver.hint());
     }
+    // Every name in full, without a scroll bar; the hint of the selected driver stays readable
+    // below the list instead of only in a tooltip.
+    int widest = 0;
+    for (int row = 0; row < list_->count(); ++row) {
+        widest = std::max(widest, list_->fontMetrics().horizontalAdvance(list_->item(row)->text()));
+    }
+    list_->setMinimumWidth(widest + list_->iconSize().width() + 40);
+    hint_ = new QLabel(this);
+    hint_->setWordWrap(true);
+    hint_->setMinimumHeight(2 * hint_->fontMetrics().height());
+    hint_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* group = new QGroupBox(QStringLiteral("Select a Driver"), this);
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(list_);
+    groupLayout->addWidget(hint_);
 
     ok_ = new QPushButton(QStringLiteral("&Ok"), this);
     auto* cancel = new QPushButton(QStringLiteral("C&ancel"), this);
@@ -52,7 +67,9 @@ TDriverDialog::TDriverDialog(const QList<DriverListEntry>& drivers, QWidget* par
 
 void TDriverDialog::updateOk()
 {
-    ok_->setEnabled(!list_->selectedItems().isEmpty());
+    const QList<QListWidgetItem*> selected = list_->selectedItems();
+    ok_->setEnabled(!selected.isEmpty());
+    hint_->setText(selected.isEmpty() ? QString() : selected.first()->toolTip());
 }
 
 void TDriverDialog::acceptEntry()

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QListWidget;
 class QPushButton;
 
@@ -22,6 +23,7 @@ public:
     static int Choose(const QList<DriverListEntry>& drivers, QWidget* parent);
 
     QListWidget* List() const { return list_; }
+    QLabel* Hint() const { return hint_; }
     QPushButton* OkButton() const { return ok_; }
 
 private:
@@ -29,6 +31,7 @@ private:
     void acceptEntry();
 
     QListWidget* list_;
+    QLabel* hint_;
     QPushButton* ok_;
     int choice_ = -1;
 };
