@@ -92,6 +92,9 @@ void TDeviceNetWork::ConfigureDriver(
     // The user has to go offline first. Nothing waits here: the choice is kept and bound when
     // the network goes offline, unless the limit passes first or another choice replaces it.
     chosenDriver_ = chosen;
+    // Without a word the choice would seem lost; going offline clears the line again.
+    Q_EMIT statusPanelChanged(2, QStringLiteral("Go offline to set up the chosen driver (%1)")
+                                     .arg(drivers[result - 1].caption));
     disconnect(offlineWait_);
     offlineWait_ = connect(this, &TDeviceNetWork::connectionStateChanged, this, [this] {
         if (!IsOnline() && !chosenDriver_.isEmpty()) {

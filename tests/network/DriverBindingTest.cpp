@@ -274,3 +274,34 @@ TEST_F(DriverBindingTest, StatusReportsDuringABrowseAndGoingOffline)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DriverBindingTest, ADriverChosenWhileOnlineIsSetUpOnceTheNetworkIsOffline)
+{
+    QStringList panel2;
+    QObject::connect(&network, &TDeviceNetWork::statusPanelChanged,
+                     [&](int panel, const QString& text) {
+                         if (panel == 2) panel2.append(text);
+                     });
+    network.DriverFolder = TestDriverFolder;
+    network.Session().Status = CORVIX_NET_ONLINE;
+    network.ConfigureDriver([](const QList<DriverListEntry>& offered) {
+        for (qsizetype i = 0; i < offered.size(); ++i) {
+            if (offered[i].file == TestDriver) return int(i + 1);
+        }
+        return 0;
+    });
+    // Nothing is bound yet, but the user learns why and what to do.
+    EXPECT_EQ(network.DriverModule(), nullptr);
+    ASSERT_EQ(panel2.size(), 1);
+    EXPECT_TRUE(panel2[0].startsWith(QStringLiteral("Go offline to set up the chosen driver")))
+        << panel2[0].toStdString();
+
+    network.HandleNetworkStatus(CORVIX_NET_OFFLINE);
+    EXPECT_NE(network.DriverModule(), nullptr);
+    EXPECT_EQ(network.DriverFile, TestDriver);
+    EXPECT_EQ(panel2.last(), QString()) << "the hint goes when the network is offline";
+}
+
+}  // namespace
