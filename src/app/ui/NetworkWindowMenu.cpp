@@ -3,6 +3,7 @@
 #include "app/ui/MenuText.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -10,7 +11,7 @@
 namespace corvix {
 
 NetworkWindowMenu::NetworkWindowMenu(QMdiArea* area, QMenu* menu)
-    : QObject(menu), area_(area), menu_(menu)
+    : QObject(menu), area_(area), menu_(menu), entries_(new QActionGroup(this))
 {
     next_ = menu_->addAction(QStringLiteral("&Next Network"));
     next_->setShortcuts(
@@ -22,17 +23,15 @@ NetworkWindowMenu::NetworkWindowMenu(QMdiArea* area, QMenu* menu)
 
 void NetworkWindowMenu::Rebuild(const QList<QMdiSubWindow*>& windows)
 {
-    qDeleteAll(entries_);
-    entries_.clear();
+    qDeleteAll(entries_->actions());
     next_->setEnabled(windows.size() > 1);
     for (QMdiSubWindow* window : windows) {
-        auto* entry = new QAction(MenuText(window->windowTitle()), menu_);
+        auto* entry = new QAction(MenuText(window->windowTitle()), entries_);
         entry->setCheckable(true);
         entry->setChecked(window == area_->currentSubWindow());
         connect(entry, &QAction::triggered, window,
                 [this, window] { area_->setActiveSubWindow(window); });
         menu_->addAction(entry);
-        entries_.append(entry);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QObject>
 
 class QAction;
+class QActionGroup;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -26,7 +27,8 @@ private:
     QMdiArea* area_;
     QMenu* menu_;
     QAction* next_;
-    QList<QAction*> entries_;
+    // One of many: the entries show as radio items rather than check boxes.
+    QActionGroup* entries_;
 };
 
 }  // namespace corvix
