@@ -25,6 +25,10 @@ TDrvBrindleForm::TDrvBrindleForm(const HostSettings& settings, QWidget* parent)
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
+    // Room for a device path such as /dev/ttyUSB0 or a pseudo-terminal, not only "ttyS0"; a
+    // longer one scrolls in the box instead of stretching the window across the screen.
+    ComboBox1->setMinimumContentsLength(24);
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     ComboBox2 = new QComboBox(this);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox3 = new QComboBox(this);

@@ -1,6 +1,7 @@
 // The set-up window "RS232 Interface", driven the way a user fills it in.
 #include "SerialDriverHost.h"
 #include "core/PtyFrontEnd.h"
+#include "support/Screenshot.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -169,3 +170,26 @@ TEST(SerialSetupWindow, GoOnlineWithATypedPortStoresTheChoice)
     EXPECT_EQ(pty.adapter().macId(), 10);
     EXPECT_EQ(driver.close(handle), 0);
 }
+
+namespace {
+
+TEST(SerialSetupWindow, NetworksTypedPortScreenshot)
+{
+    SerialDriverLibrary driver;
+    ASSERT_TRUE(driver.library.isLoaded());
+    SerialHost host;
+    WindowState seen;
+    WhenShown(
+        "Button2",
+        [](QDialog& window) {
+            test::SaveScreenshot(window, QStringLiteral("serial-setup-window"));
+        },
+        seen);
+    const QByteArray settings = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00,10,1";
+    int32_t length = -int32_t(settings.size());
+    const char* text = settings.constData();
+    EXPECT_EQ(driver.setUp(nullptr, host.status.address(), &length, &text), 0u);
+    EXPECT_EQ(seen.port.toLatin1() + ",10,1", settings);
+}
+
+}  // namespace
