@@ -11,6 +11,7 @@ namespace {
 using test::DeviceFromRaw;
 using test::LocaleGuard;
 using test::ParamEntry;
+using test::VatDataTypeParameter;
 
 QList<int> numbersOf(const TDeviceNetDevice& device)
 {
@@ -227,24 +228,7 @@ TEST(DeviceEds, EnumerationFormsMapTextsToValues)
          {{"1", "Off"}, {"3", "Auto"}},
          {"auto", "3"}},
         {"value, text pairs of a vendor file, not from the minimum",
-         // Parameter 8 of the VAT APC valve file, as written there.
-         "[ParamClass] MaxInst = 99; [Params]\n"
-         "        Param8 =\n"
-         "                0,                      $ reserved, shall equal 0\n"
-         "                6,\"20 31 24 01 30 03\",  $ Link Path Size, Link Path\n"
-         "                0x0002,                 $ Descriptor: + enumerated string\n"
-         "                0xC6,                   $ Data Type: USINT\n"
-         "                1,                      $ Data Size in bytes\n"
-         "                \"Data Type\",            $ name\n"
-         "                \"\",                     $ units\n"
-         "                \"Data Type for pressure and position values\", $ help string\n"
-         "                195,202,195,            $ min, max, default data values\n"
-         "                ,,,,                    $ mult, div, base, offset scaling\n"
-         "                ,,,,                    $ mult, div, base, offset links\n"
-         "                ;                       $ decimal places\n"
-         "        Enum8 =\n"
-         "                0xC3,\"INT\",\n"
-         "                0xCA,\"REAL\";\n",
+         VatDataTypeParameter(),
          {"INT", "REAL"},
          {{"195", "INT"}, {"202", "REAL"}, {"200", "200"}},
          {"real", "202"}},

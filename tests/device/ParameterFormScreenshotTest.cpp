@@ -4,14 +4,19 @@
 #include "base/ScriptedPrompt.h"
 #include "device/DeviceFixtures.h"
 #include "device/ui/DeviceNetDeviceGuiform.h"
+#include "device/ui/ParameterForm.h"
 #include "device/ui/ParameterProgressDialog.h"
+#include "device/ui/ParameterTableModel.h"
 #include "network/DeviceNetWork.h"
 #include "support/Screenshot.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QTableView>
 #include <QTemporaryDir>
 
 using namespace corvix;
@@ -85,6 +90,32 @@ TEST(ParameterFormScreenshot, DriveWithFortyParametersOnline)
     ASSERT_TRUE(corvix::test::WaitFor([&] { return prompt.scriptUsedUp(); }));
     corvix::test::SaveScreenshot(window, QStringLiteral("parameter-page-online"));
     UserPrompt::setCurrent(nullptr);
+}
+
+// The valve's "Data Type" offered by name in its drop-down, not edited as the number 195.
+TEST(ParameterFormScreenshot, ValueKeyedEnumerationAsDropDown)
+{
+    QTemporaryDir library;
+    TDeviceNetWork network(library.path());
+    auto device = corvix::test::DeviceFromRaw(corvix::test::VatDataTypeParameter());
+    ASSERT_EQ(device->Parameters().size(), 1u);
+    device->ProductName = QStringLiteral("APC Valve");
+    TDeviceNetDeviceGuiform window(&network, device.get(), QIcon(), nullptr);
+    window.resize(520, 260);
+    window.show();
+    TParameterForm* page = window.ParameterPage();
+    ASSERT_NE(page, nullptr);
+    const QModelIndex value = page->Model().index(0, TParameterTableModel::ValueColumn);
+    page->Grid().setCurrentIndex(value);
+    page->Grid().edit(value);
+    auto* list = qobject_cast<QComboBox*>(page->Grid().indexWidget(value));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->currentText(), QStringLiteral("INT"));
+    corvix::test::SaveScreenshot(window, QStringLiteral("parameter-enumeration-editor"));
+    list->showPopup();
+    corvix::test::SaveScreenshot(*list->view()->window(),
+                                 QStringLiteral("parameter-enumeration-drop-down"));
+    list->hidePopup();
 }
 
 TEST(ParameterFormScreenshot, ProgressWindowDuringAnUpload)

@@ -10,6 +10,7 @@
 #include "network/ui/DeviceNetWorkWindow.h"
 #include "network/ui/DeviceNetWorkWindowPrivate.h"
 #include "network/ui/MacIdDlg.h"
+#include "support/Screenshot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -134,6 +135,22 @@ TEST_F(NetworkWindowTest, AShortenedNameShowsWholeAsTheTooltip)
     QHelpEvent help(QEvent::ToolTip, onName, view.viewport()->mapToGlobal(onName));
     QApplication::sendEvent(view.viewport(), &help);
     EXPECT_EQ(QToolTip::text(), name);
+}
+
+TEST_F(NetworkWindowTest, FortyOneNodesWithLongNamesScreenshot)
+{
+    QList<std::array<int, 5>> devices;
+    for (int mac = 0; mac < 41; ++mac) {
+        devices.append({mac, 9, 9, 9, 9});
+    }
+    auto window = makeWindow(devices);
+    window->resize(1000, 700);
+    for (int mac = 0; mac < 41; ++mac) {
+        window->Network().RenameDevice(
+            mac, mac % 3 == 0 ? QStringLiteral("Conveyor drive of packaging line %1").arg(mac)
+                              : QStringLiteral("Valve %1").arg(mac));
+    }
+    SaveScreenshot(*window, QStringLiteral("network-41-nodes"));
 }
 
 TEST_F(NetworkWindowTest, DragsAreAcceptedByTheirSourceAndTarget)
