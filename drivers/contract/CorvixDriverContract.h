@@ -68,6 +68,8 @@ typedef void (*CorvixWriteStringFn)(const char* name, const char* value);
 #define CORVIX_EXPORT_NETWORK_WHO "NetWorkWho"
 #define CORVIX_EXPORT_NETWORK_REQUEST "NetWorkRequest"
 #define CORVIX_EXPORT_CLOSE_DRIVER "CloseDriver"
+/* Optional. */
+#define CORVIX_EXPORT_LAST_FAULT_TEXT "LastFaultText"
 
 typedef const char*(CORVIX_STDCALL* CorvixDriverNameFn)(void);
 typedef const char*(CORVIX_STDCALL* CorvixGetHelpTextFn)(void);
@@ -92,6 +94,13 @@ typedef uint8_t(CORVIX_STDCALL* CorvixNetWorkRequestFn)(CorvixDriverHandle drive
                                                         uint32_t dataLength, const uint8_t* data,
                                                         CorvixReplyCallback replyCallback);
 typedef int32_t(CORVIX_STDCALL* CorvixCloseDriverFn)(CorvixDriverHandle driverHandle);
+/* What a technician needs to know about the session's last fault, in one line of plain text
+ * (Windows-1252): which interface, and what failed ("No bridge answers at 10.0.0.7:44818:
+ * connection refused"). Empty when there was none. A status code alone cannot say it, so the
+ * host fetches this when a status reports a fault and shows it below its own text. The text
+ * stays valid until the next call into the driver. Optional: a driver without it gives no
+ * detail. An unknown handle gives an empty text. */
+typedef const char*(CORVIX_STDCALL* CorvixLastFaultTextFn)(CorvixDriverHandle driverHandle);
 
 /* ---- Tool exports ----------------------------------------------------------------------- */
 
