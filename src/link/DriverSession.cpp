@@ -117,4 +117,14 @@ CorvixNetWorkRequestFn DriverSession::RequestEntry() const
     return request;
 }
 
+QString DriverSession::LastFaultText() const
+{
+    if (!module_) {
+        return {};
+    }
+    const auto fault = module_->function<CorvixLastFaultTextFn>(CORVIX_EXPORT_LAST_FAULT_TEXT);
+    const char* text = fault ? fault(handle_) : nullptr;
+    return text ? DecodeWindows1252(QByteArray(text)).trimmed() : QString();
+}
+
 }  // namespace corvix

@@ -43,6 +43,9 @@ public:
     // exists in driver software" and returns nullptr when it cannot be had. Looked up for every
     // request: the network may have loaded another library meanwhile.
     CorvixNetWorkRequestFn RequestEntry() const;
+    // The driver's one line on its last fault (which port or bridge, what failed); empty when
+    // there is no session, the driver names none, or it cannot tell.
+    QString LastFaultText() const;
 
     const SharedLibrary* Module() const { return module_.get(); }
     CorvixDriverHandle Handle() const { return handle_; }

@@ -182,6 +182,8 @@ private:
     void bindChosenDriver(const QString& driverFile);
     void countWhoAnswer();
     void clearMissingMarksWhenOffline();
+    // text, with the driver's line on its last fault below it when it has one.
+    QString withDriverFault(const QString& text) const;
 
     std::unique_ptr<TDeviceNetLib> library_;
     DriverSession session_;

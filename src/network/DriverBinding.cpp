@@ -182,7 +182,7 @@ void TDeviceNetWork::HandleNetworkStatus(uint32_t status)
         if (IsListedStatus(status)) {
             Q_EMIT connectionStateChanged();
         }
-        const QString fault = MasterOnlineFault(status);
+        const QString fault = withDriverFault(MasterOnlineFault(status));
         if (status == CORVIX_NET_ONLINE) {
             Q_EMIT statusPanelChanged(0, QStringLiteral("Network Online"));
             if (UserPrompt::current().confirmOkCancel(QStringLiteral(
@@ -190,7 +190,8 @@ void TDeviceNetWork::HandleNetworkStatus(uint32_t status)
                 BrowseNetwork();
             }
         } else if (!fault.isEmpty()) {
-            Q_EMIT statusPanelChanged(0, QStringLiteral("Master Online - ") + fault);
+            Q_EMIT statusPanelChanged(
+                0, QStringLiteral("Master Online - ") + fault.section(u'\n', 0, 0));
             if (UserPrompt::current().ask(fault, PromptIcon::Error, {PromptButton::Ok}) ==
                 PromptButton::Ok) {
                 BrowseNetwork();  // starts nothing unless the network counts as online
@@ -203,8 +204,10 @@ void TDeviceNetWork::HandleNetworkStatus(uint32_t status)
             const QString text =
                 QStringLiteral("Connection to interface timed out, check cable and power!");
             Q_EMIT statusPanelChanged(0, text);
+            // Asked before the driver is closed: afterwards it has nothing left to tell.
+            const QString told = withDriverFault(text);
             ReleaseDriver();
-            ShowError(text);
+            ShowError(told);
             ShowProgress(QString(), 0, 0);
         } else if (status == CORVIX_NET_DRIVER_RELEASED) {
             ReleaseDriver();
@@ -217,6 +220,14 @@ void TDeviceNetWork::HandleNetworkStatus(uint32_t status)
     }
     clearMissingMarksWhenOffline();
     Q_EMIT changed();
+}
+
+QString TDeviceNetWork::withDriverFault(const QString& text) const
+{
+    // The status code says what kind of fault; the driver may know which port or bridge and
+    // what exactly failed, which is what a technician goes on.
+    const QString detail = text.isEmpty() ? QString() : session_.LastFaultText();
+    return detail.isEmpty() ? text : text + u'\n' + detail;
 }
 
 void TDeviceNetWork::clearMissingMarksWhenOffline()

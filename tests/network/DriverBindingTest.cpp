@@ -305,3 +305,39 @@ TEST_F(DriverBindingTest, ADriverChosenWhileOnlineIsSetUpOnceTheNetworkIsOffline
 }
 
 }  // namespace
+
+namespace {
+
+// A status code only says what kind of fault it is; the driver's own line names the port or
+// bridge and what failed, shown below the program's text.
+TEST_F(DriverBindingTest, FaultStatusesShowTheDriversLineBelowTheirText)
+{
+    const QString fault =
+        QStringLiteral("No bridge answers at 127.0.0.1:44818: connection refused");
+    const struct {
+        uint32_t status;
+        QString told;
+        bool released;
+    } cases[] = {
+        {CORVIX_NET_INTERFACE_TIMEOUT,
+         QStringLiteral("Connection to interface timed out, check cable and power!\n") + fault,
+         true},
+        {CORVIX_NET_UNKNOWN_ERROR, QStringLiteral("Unknown network error!\n") + fault, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        ScriptedPrompt told;
+        UserPrompt::setCurrent(&told);
+        TDeviceNetWork fresh;
+        fresh.ReleasePauseMs = 0;
+        fresh.DriverFile = TestDriver;
+        fresh.DriverConfig = QStringLiteral("status|%1\nfault|%2").arg(c.status).arg(fault);
+        fresh.GoOnline([](const QList<DriverListEntry>&) { return 0; });
+        ASSERT_TRUE(WaitFor([&] { return !told.texts().isEmpty(); }));
+        EXPECT_EQ(told.texts().first(), c.told);
+        EXPECT_EQ(fresh.DriverModule() == nullptr, c.released);
+    }
+    UserPrompt::setCurrent(&prompt);
+}
+
+}  // namespace

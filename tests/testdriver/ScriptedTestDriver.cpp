@@ -5,6 +5,7 @@
 //   status|CODE                                       status reported after going online (4)
 //   settings|TEXT                                     the settings text handed back after set-up
 //                                                     (the script itself without this line)
+//   fault|TEXT                                        what LastFaultText tells
 // Numbers are decimal or 0x hex. A request without a scripted answer is never answered, as a
 // real driver drops a request nobody replied to. All callbacks come from the event loop.
 #include <CorvixDriverContract.h>
@@ -33,6 +34,7 @@ struct Session {
     QList<QByteArray> nodes;  // 13-byte browse records
     QList<ScriptedReply> replies;
     QList<uint32_t> statusCodes;
+    QByteArray fault;
 };
 
 QMap<CorvixDriverHandle, std::shared_ptr<Session>>& sessions()
@@ -78,6 +80,8 @@ std::shared_ptr<Session> parseScript(const QByteArray& script)
             session->statusCodes.append(uint32_t(number(f[1])));
         } else if (f.value(0) == "settings" && f.size() == 2) {
             session->settings = f[1];
+        } else if (f.value(0) == "fault" && f.size() == 2) {
+            session->fault = f[1];
         }
     }
     if (session->statusCodes.isEmpty()) {
@@ -165,6 +169,12 @@ CORVIX_EXPORT uint8_t CORVIX_STDCALL NetWorkRequest(CorvixDriverHandle handle, u
         }
     }
     return 0;
+}
+
+CORVIX_EXPORT const char* CORVIX_STDCALL LastFaultText(CorvixDriverHandle handle)
+{
+    const auto session = sessions().value(handle);
+    return session ? session->fault.constData() : "";
 }
 
 CORVIX_EXPORT int32_t CORVIX_STDCALL CloseDriver(CorvixDriverHandle handle)
