@@ -17,9 +17,13 @@ namespace {
 const QString OnlineQuestion =
     QStringLiteral("Network connection established, press OK to update network!");
 
-// A driver in the Drivers folder, named by its file name or by the name it gives itself.
-QString FindInDriverFolder(const QString& name)
+// A driver in the Drivers folder, named by its file name, by the name it gives itself, or by
+// the start of its file name ("serial", "gateway"), letter case aside. A start that fits more
+// than one driver names none; ambiguous tells which ones it fits.
+QString FindInDriverFolder(const QString& name, QStringList& ambiguous)
 {
+    QStringList byPrefix;
+    QString found;
     for (const DriverListEntry& entry : ListDrivers(DefaultDriverFolder())) {
         const QFileInfo file(entry.file);
         if (entry.caption.compare(name, Qt::CaseInsensitive) == 0 ||
@@ -27,17 +31,25 @@ QString FindInDriverFolder(const QString& name)
             file.completeBaseName().compare(name, Qt::CaseInsensitive) == 0) {
             return entry.file;
         }
+        if (!name.isEmpty() && file.fileName().startsWith(name, Qt::CaseInsensitive)) {
+            byPrefix.append(file.fileName());
+            found = entry.file;
+        }
     }
-    return {};
+    if (byPrefix.size() > 1) {
+        ambiguous = byPrefix;
+        return {};
+    }
+    return found;
 }
 
 // A driver named by path, by file name in the Drivers folder, or by the name it gives itself.
-QString FindDriver(const QString& nameOrPath)
+QString FindDriver(const QString& nameOrPath, QStringList& ambiguous)
 {
     if (QFileInfo(nameOrPath).isFile()) {
         return QFileInfo(nameOrPath).absoluteFilePath();
     }
-    return FindInDriverFolder(nameOrPath);
+    return FindInDriverFolder(nameOrPath, ambiguous);
 }
 
 // The driver of a network file. The document has already looked a stored file name up in the
@@ -80,8 +92,9 @@ void OnlineSession::AddOptions(QCommandLineParser& parser)
                       QStringLiteral("Network file whose driver and settings text are used."),
                       QStringLiteral("FILE.net")});
     parser.addOption({QStringLiteral("driver"),
-                      QStringLiteral("Driver library: a path, a file name in Drivers/ or the "
-                                     "driver's own name."),
+                      QStringLiteral("Driver library: serial or gateway (or any unique start "
+                                     "of a file name in Drivers/, any letter case), a path, a "
+                                     "file name in Drivers/ or the driver's own name."),
                       QStringLiteral("NAME-or-PATH")});
     parser.addOption({QStringLiteral("settings"),
                       QStringLiteral("The driver's settings text, e.g. /dev/ttyUSB0,63,2."),
@@ -122,7 +135,14 @@ std::optional<int> OnlineSession::Prepare(const QCommandLineParser& parser,
         }
     }
     if (parser.isSet(QStringLiteral("driver"))) {
-        network.DriverFile = FindDriver(parser.value(QStringLiteral("driver")));
+        QStringList ambiguous;
+        network.DriverFile = FindDriver(parser.value(QStringLiteral("driver")), ambiguous);
+        if (!ambiguous.isEmpty()) {
+            PrintError(QStringLiteral("The driver name '%1' fits more than one driver: %2.")
+                           .arg(parser.value(QStringLiteral("driver")),
+                                ambiguous.join(QStringLiteral(", "))));
+            return ExitUsage;
+        }
         if (network.DriverFile.isEmpty()) {
             PrintError(QStringLiteral("No driver '%1' found.")
                            .arg(parser.value(QStringLiteral("driver"))));

@@ -48,6 +48,18 @@ TEST(OnlineCli, ArgumentsAreCheckedBeforeAnythingIsSent)
          2, "--timeout"},
         // A port that cannot be opened: the driver says so, and the command ends.
         {serial + QStringList{QStringLiteral("browse")}, 1, "The network did not come online."},
+        // Short names: the start of a driver's file name, any letter case.
+        {{QStringLiteral("--driver"), QStringLiteral("serial"), QStringLiteral("--settings"),
+          QStringLiteral("/nonexistent,63,2"), QStringLiteral("browse")},
+         1,
+         "The network did not come online."},
+        {{QStringLiteral("browse"), QStringLiteral("--driver"), QStringLiteral("SERIALADAPTER"),
+          QStringLiteral("--settings"), QStringLiteral("/nonexistent,63,2")},
+         1,
+         "The network did not come online."},
+        {{QStringLiteral("--driver"), QStringLiteral("Drivers"), QStringLiteral("browse")},
+         2,
+         "No driver 'Drivers' found."},
     };
     for (const auto& c : cases) {
         const CliRun run = RunCorvix(QStringList{QStringLiteral("online")} + c.arguments);
@@ -62,6 +74,7 @@ TEST(OnlineCli, ArgumentsAreCheckedBeforeAnythingIsSent)
         const CliRun run = RunCorvix(arguments + QStringList{QStringLiteral("--help")});
         EXPECT_EQ(run.exitCode, 0) << level;
         EXPECT_TRUE(run.out.startsWith(QStringLiteral("Usage:"))) << level;
+        EXPECT_TRUE(run.out.contains(QStringLiteral("serial or gateway"))) << level;
     }
 }
 
