@@ -1,7 +1,9 @@
 // A browse through the gateway driver against the simulated bridge, next to five single
-// request round trips, both with a DeviceNet delay of 2 ms per explicit request. The identity
-// reads of all MAC IDs run in parallel, so a browse of ten present nodes should take about as
-// long as the five reads of one node.
+// request round trips, both with a DeviceNet delay per explicit request (2 ms unless a benchmark
+// says otherwise). The identity reads of all MAC IDs run in parallel, as many at once as the
+// driver's request window allows, so a browse of ten present nodes should take about as long as
+// the five reads of one node: BrowseAgainstFiveRoundTrips prints both and their ratio, which
+// should stay below 1.5.
 
 #include "base/CallbackThunk.h"
 #include "base/SharedLibrary.h"
@@ -12,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 
 using namespace corvix;
@@ -41,7 +44,7 @@ struct Fixture {
     int owner = 0;
     CorvixDriverHandle handle = 0;
 
-    Fixture()
+    explicit Fixture(int delayMs = DelayMs)
     {
         for (int i = 0; i < PresentNodes; ++i) {
             SimNode node;
@@ -49,7 +52,7 @@ struct Fixture {
             node.identity = {1, 12, 100, 1, 1, 0, std::uint32_t(i), QStringLiteral("Node")};
             network.addNode(node);
         }
-        network.networkFaults.delayMs = DelayMs;
+        network.networkFaults.delayMs = delayMs;
         bridge = std::make_unique<EnipFrontEnd>(network, BridgeConfig::standard(),
                                                 QHostAddress(QStringLiteral("127.0.0.1")), 0);
         const QByteArray settings =
@@ -63,33 +66,80 @@ struct Fixture {
     ~Fixture() { close(handle); }
 };
 
-void FiveRoundTrips(benchmark::State& state)
-{
-    Fixture f;
+// Five reads of one node, each sent when the one before is answered.
+struct FiveReads {
+    Fixture& f;
     int replies = 0;
     CallbackThunk<CorvixReplyCallback> reply{
-        [&](uint32_t, uint8_t, uint8_t, uint32_t, const uint8_t*) { ++replies; }};
-    for (auto _ : state) {
+        [this](uint32_t, uint8_t, uint8_t, uint32_t, const uint8_t*) { ++replies; }};
+
+    void run()
+    {
         for (int i = 0; i < 5; ++i) {
             const int before = replies;
             f.request(f.handle, 1, 3, "20 01 24 01 30 01", 0x0E, 0, nullptr, reply.address());
             Spin([&] { return replies > before; });
         }
     }
+};
+
+// One browse of the whole network, until the 64th record.
+struct Browse {
+    Fixture& f;
+    int records = 0;
+    CallbackThunk<CorvixBrowseCallback> browse{[this](int32_t, const uint8_t*) { ++records; }};
+
+    void run()
+    {
+        records = 0;
+        f.who(f.handle, browse.address());
+        Spin([&] { return records == CORVIX_MAC_ID_COUNT; });
+    }
+};
+
+void FiveRoundTrips(benchmark::State& state)
+{
+    Fixture f;
+    FiveReads reads{f};
+    for (auto _ : state) reads.run();
 }
 BENCHMARK(FiveRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BrowseTenNodes(benchmark::State& state)
 {
     Fixture f;
-    int records = 0;
-    CallbackThunk<CorvixBrowseCallback> browse{[&](int32_t, const uint8_t*) { ++records; }};
-    for (auto _ : state) {
-        records = 0;
-        f.who(f.handle, browse.address());
-        Spin([&] { return records == CORVIX_MAC_ID_COUNT; });
-    }
+    Browse browse{f};
+    for (auto _ : state) browse.run();
 }
 BENCHMARK(BrowseTenNodes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Both on one simulated network with the latency of the argument (ms per request), each timed on
+// its own in every iteration.
+void BrowseAgainstFiveRoundTrips(benchmark::State& state)
+{
+    Fixture f(int(state.range(0)));
+    FiveReads reads{f};
+    Browse browse{f};
+    double readsMs = 0;
+    double browseMs = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        clock.start();
+        reads.run();
+        readsMs += double(clock.nsecsElapsed()) / 1e6;
+        clock.start();
+        browse.run();
+        browseMs += double(clock.nsecsElapsed()) / 1e6;
+    }
+    const auto average = benchmark::Counter::kAvgIterations;
+    state.counters["browse_ms"] = benchmark::Counter(browseMs, average);
+    state.counters["five_round_trips_ms"] = benchmark::Counter(readsMs, average);
+    state.counters["browse_per_five_round_trips"] = browseMs / readsMs;
+}
+BENCHMARK(BrowseAgainstFiveRoundTrips)
+    ->Arg(2)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

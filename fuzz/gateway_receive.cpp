@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the gateway driver's receive processing: the encapsulation stream cut
 // at fuzzer-chosen points, and every reply it yields handed to a request table with requests
-// and a browse open, as a hostile bridge would answer them.
+// and a browse open, as a hostile bridge would answer them, until the connection ends.
 
 #include "gateway/BridgeDiscovery.h"
 #include "gateway/EnipReceiver.h"
@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qsizetype chunk = 1 + std::uint8_t(input[0]);
     NullSink sink;
     TransactionTable table(sink, QByteArray::fromHex("0100"), 1000);
+    table.setLinkUp(0, true);
     table.browse(0);
     Request request;
     request.tag = 7;
@@ -44,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (event.kind == EnipEvent::Kind::Reply) table.onReply(now, event.context, event.item);
         table.check(now += 400);
     }
+    // The connection ends with whatever is still open.
+    table.failAll();
     ParseListIdentity(input);
     ParseBridgeEds(input);
     return 0;

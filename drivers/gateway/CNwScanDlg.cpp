@@ -2,6 +2,7 @@
 
 #include "gateway/BackplaneBrowse.h"
 #include "gateway/EnipCodec.h"
+#include "gateway/TransactionTable.h"
 #include "platform/Windows1252Text.h"
 
 #include <QGridLayout>
@@ -55,6 +56,7 @@ CNwScanDlg::CNwScanDlg(QWidget* parent)
       tree_(new QTreeWidget),
       ok_(new QPushButton(QStringLiteral("OK"))),
       timeout_(new QLineEdit),
+      timeoutHint_(new QLabel),
       address_(new QLineEdit)
 {
     setWindowTitle(QStringLiteral("Browse for network"));
@@ -67,6 +69,8 @@ CNwScanDlg::CNwScanDlg(QWidget* parent)
     timeout_->setObjectName(QStringLiteral("4002"));
     timeout_->setValidator(new QIntValidator(1, 3600000, timeout_));
     timeout_->setText(QString::number(DefaultTimeoutMs));
+    timeoutHint_->setObjectName(QStringLiteral("timeoutHint"));
+    timeoutHint_->setWordWrap(true);
     address_->setObjectName(QStringLiteral("bridgeAddress"));
     address_->setPlaceholderText(QStringLiteral("IP address"));
     auto* add = new QPushButton(QStringLiteral("Add bridge"));
@@ -81,10 +85,12 @@ CNwScanDlg::CNwScanDlg(QWidget* parent)
     layout->addWidget(address_, 4, 1, 1, 2);
     layout->addWidget(add, 5, 1, 1, 2);
     layout->setRowStretch(6, 1);
+    layout->addWidget(timeoutHint_, 7, 0, 1, 3);
 
     connect(ok_, &QPushButton::clicked, this, &CNwScanDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CNwScanDlg::reject);
     connect(add, &QPushButton::clicked, this, &CNwScanDlg::addBridgeByAddress);
+    connect(timeout_, &QLineEdit::textChanged, this, &CNwScanDlg::timeoutChanged);
     connect(tree_, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { selectionChanged(item); });
     connect(tree_, &QTreeWidget::itemExpanded, this, &CNwScanDlg::selectionChanged);
@@ -245,11 +251,43 @@ void CNwScanDlg::addModule(QTreeWidgetItem* port, int portNumber, const SlotModu
         addPorts(item, eds->ports, portNumber);
 }
 
-void CNwScanDlg::accept()
+std::optional<int> CNwScanDlg::typedTimeout() const
 {
     bool ok = false;
     const int timeout = timeout_->text().toInt(&ok);
-    settings_.timeoutMs = ok && timeout > 0 ? timeout : DefaultTimeoutMs;
+    if (!ok || timeout <= 0) return std::nullopt;
+    return timeout;
+}
+
+void CNwScanDlg::timeoutChanged()
+{
+    const std::optional<int> timeout = typedTimeout();
+    if (!timeout) {
+        timeoutHint_->setText(
+            QStringLiteral("Msg Timeout: type a whole number of milliseconds, 1 or more."));
+        return;
+    }
+    // The bridge is granted more time per request than a short time-out allows; requests wait
+    // for its answer all the same, so say how long.
+    const int waitMs = TransactionTable::RequestWaitMs(*timeout);
+    timeoutHint_->setText(
+        *timeout < waitMs
+            ? QStringLiteral("The bridge may take up to %1 ms; requests wait at least %2 ms.")
+                  .arg(GrantedRouteMs)
+                  .arg(waitMs)
+            : QString());
+}
+
+void CNwScanDlg::accept()
+{
+    const std::optional<int> timeout = typedTimeout();
+    if (!timeout) {
+        // The hint already says what is wrong; the dialog stays open on the field.
+        timeout_->setFocus();
+        timeout_->selectAll();
+        return;
+    }
+    settings_.timeoutMs = *timeout;
     QDialog::accept();
 }
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -44,10 +45,14 @@ private:
     void browsePorts(QTreeWidgetItem* root);
     void addModule(QTreeWidgetItem* port, int portNumber, const SlotModule& module);
     void error(const QString& text);
+    // The message time-out typed, nothing when the field holds no number above 0.
+    std::optional<int> typedTimeout() const;
+    void timeoutChanged();
 
     QTreeWidget* tree_;
     QPushButton* ok_;
     QLineEdit* timeout_;
+    QLabel* timeoutHint_;
     QLineEdit* address_;
     QUdpSocket udp_;
     QTimer resend_;

@@ -114,8 +114,8 @@ std::optional<QByteArray> UnconnectedSendRequest(std::uint8_t service,
     request.append(char(ServiceUnconnectedSend));
     request.append(char(2));
     request.append(QByteArray::fromHex("20062401"));  // Connection Manager, instance 1
-    request.append(char(0x05));                       // priority and time tick
-    request.append(char(0x9B));                       // time-out ticks
+    request.append(char(PriorityTimeTick));
+    request.append(char(TimeoutTicks));
     AppendU16(request, std::uint16_t(embedded->size()));
     request.append(*embedded);
     if (embedded->size() % 2 != 0) request.append('\0');

@@ -18,6 +18,11 @@ constexpr std::uint16_t EnipPort = 44818;
 constexpr std::uint8_t ServiceUnconnectedSend = 0x52;
 constexpr std::uint8_t ServiceUnconnectedSendReply = 0xD2;
 constexpr std::uint16_t ItemUnconnectedData = 0x00B2;
+// Priority/time tick and time-out ticks of every Unconnected Send: ticks of 2^5 = 32 ms, 155 of
+// them, so the bridge has 4960 ms to get the node's answer before it reports the node absent.
+constexpr std::uint8_t PriorityTimeTick = 0x05;
+constexpr std::uint8_t TimeoutTicks = 0x9B;
+constexpr int GrantedRouteMs = (1 << (PriorityTimeTick & 0x0F)) * TimeoutTicks;
 
 // What the driver writes into the sender context (bytes 12 to 19) and gets back with the reply.
 struct SenderContext {

@@ -141,4 +141,15 @@ CORVIX_EXPORT int32_t CORVIX_STDCALL CloseDriver(CorvixDriverHandle driverHandle
     });
 }
 
+CORVIX_EXPORT const char* CORVIX_STDCALL LastFaultText(CorvixDriverHandle driverHandle)
+{
+    return Guarded<const char*>("", [&] {
+        // One buffer for every session: it holds until the next call asks again.
+        static QByteArray text;
+        const GatewaySession* session = FindByHandle(driverHandle);
+        text = session ? session->faultText() : QByteArray();
+        return text.constData();
+    });
+}
+
 }  // extern "C"

@@ -1,37 +1,40 @@
 #include "gateway/GatewaySession.h"
 
+#include <utility>
+
 namespace corvix::gateway {
 
 namespace {
 
 constexpr int CheckIntervalMs = 100;
+constexpr int ReconnectIntervalMs = 2000;
 
 }  // namespace
 
 GatewaySession::GatewaySession(CorvixDriverHandle handle, void* ownerWindow)
-    : handle_(handle), ownerWindow_(ownerWindow)
+    : handle_(handle),
+      ownerWindow_(ownerWindow),
+      connection_({[this] { dispatch([this] { registered(); }); },
+                   [this](const QByteArray& text) { dispatch([&] { attemptFailed(text); }); },
+                   [this](const QByteArray& text) { dispatch([&] { lost(text); }); },
+                   [this](const EnipEvent& event) {
+                       dispatch([&] {
+                           if (table_) table_->onReply(clock_.elapsed(), event.context, event.item);
+                       });
+                   }})
 {
     clock_.start();
     checkTimer_.setInterval(CheckIntervalMs);
-    connect(&checkTimer_, &QTimer::timeout, this,
-            [this] { dispatch([this] { checkTimeouts(); }); });
-    connect(&socket_, &QTcpSocket::readyRead, this, [this] { dispatch([this] { readData(); }); });
-    connect(&socket_, &QTcpSocket::connected, this, [this] {
-        receiver_.reset();
-        socket_.write(RegisterSessionPacket());
+    connect(&checkTimer_, &QTimer::timeout, this, [this] {
+        dispatch([this] {
+            if (table_) table_->check(clock_.elapsed());
+        });
     });
-    connect(&socket_, &QTcpSocket::disconnected, this, [this] {
-        registered_ = false;
-        receiver_.reset();
+    reconnectTimer_.setSingleShot(true);
+    connect(&reconnectTimer_, &QTimer::timeout, this, [this] {
+        if (!closed_ && table_ && connection_.isClosed())
+            connection_.open(settings_.bridge, settings_.tcpPort, settings_.timeoutMs);
     });
-}
-
-GatewaySession::~GatewaySession()
-{
-    closed_ = true;
-    checkTimer_.stop();
-    socket_.disconnect(this);
-    socket_.abort();
 }
 
 // Runs one notification; a CloseDriver from inside one of its callbacks leaves the deletion to
@@ -51,18 +54,33 @@ void GatewaySession::reportStatus(std::uint32_t code)
 
 void GatewaySession::goOnline(const GatewaySettings& settings)
 {
+    settings_ = settings;
     settingsText_ = settings.text();
-    table_ = std::make_unique<TransactionTable>(static_cast<TransactionSink&>(*this),
-                                                settings.route, settings.timeoutMs);
-    registered_ = false;
-    socket_.abort();
-    socket_.connectToHost(settings.bridge, settings.tcpPort);
+    // Requests still open with the previous bridge end; what their callbacks start goes to the
+    // new one.
+    std::unique_ptr<TransactionTable> previous = std::move(table_);
+    table_ =
+        std::make_unique<TransactionTable>(static_cast<TransactionSink&>(*this), settings.route,
+                                           TransactionTable::RequestWaitMs(settings.timeoutMs));
+    connection_.close();
+    if (previous) dispatch([&] { previous->failAll(); });
+    if (closed_) return;
+    reportFailure_ = true;
+    reconnecting_ = false;
+    reconnectTimer_.stop();
     checkTimer_.start();
+    connection_.open(settings.bridge, settings.tcpPort, settings.timeoutMs);
 }
 
 void GatewaySession::request(Request request)
 {
-    if (table_) dispatch([&] { table_->start(clock_.elapsed(), std::move(request)); });
+    if (!table_) {
+        // Never set up with a bridge: nothing could carry it.
+        reply(request, CORVIX_TRANSFER_CONNECTION_ERROR, 0, {});
+        return;
+    }
+    dispatch([&] { table_->start(clock_.elapsed(), std::move(request)); });
+    reconnectIn(0);
 }
 
 void GatewaySession::browse(CorvixBrowseCallback callback)
@@ -70,6 +88,7 @@ void GatewaySession::browse(CorvixBrowseCallback callback)
     browseCallback_ = callback;
     if (table_) {
         dispatch([this] { table_->browse(clock_.elapsed()); });
+        reconnectIn(0);
     } else if (callback) {
         // Without a bridge no node answers; the host still gets its 64 records.
         for (int mac = 0; mac < CORVIX_MAC_ID_COUNT && !closed_; ++mac)
@@ -81,17 +100,53 @@ bool GatewaySession::close()
 {
     closed_ = true;
     checkTimer_.stop();
-    socket_.abort();
+    reconnectTimer_.stop();
+    connection_.close();
     return dispatchDepth_ == 0;
+}
+
+void GatewaySession::reconnectIn(int ms)
+{
+    if (closed_ || !connection_.isClosed()) return;
+    if (!reconnectTimer_.isActive() || reconnectTimer_.remainingTime() > ms)
+        reconnectTimer_.start(ms);
+}
+
+void GatewaySession::registered()
+{
+    reportFailure_ = false;
+    reconnecting_ = false;
+    reconnectTimer_.stop();
+    reportStatus(CORVIX_NET_ONLINE);
+    if (!closed_ && table_) table_->setLinkUp(clock_.elapsed(), true);
+}
+
+void GatewaySession::attemptFailed(const QByteArray& faultText)
+{
+    faultText_ = faultText;
+    const bool report = std::exchange(reportFailure_, false);
+    // Requests that waited for this connection end now instead of at their time-out.
+    if (table_) table_->failAll();
+    if (report) reportStatus(CORVIX_NET_INTERFACE_TIMEOUT);
+    if (reconnecting_) reconnectIn(ReconnectIntervalMs);
+}
+
+void GatewaySession::lost(const QByteArray& faultText)
+{
+    faultText_ = faultText;
+    reconnecting_ = true;
+    if (table_) {
+        table_->setLinkUp(clock_.elapsed(), false);
+        table_->failAll();
+    }
+    reportStatus(CORVIX_NET_UNKNOWN_ERROR);
+    reconnectIn(ReconnectIntervalMs);
 }
 
 void GatewaySession::send(const Request& request, const QByteArray& route)
 {
-    // Requests while there is no registered connection are lost and end in the time-out.
-    if (!registered_ || socket_.state() != QAbstractSocket::ConnectedState) return;
     const auto message = UnconnectedSendRequest(request.service, request.path, request.data, route);
-    if (message)
-        socket_.write(SendRRDataPacket(sessionHandle_, {request.tag, request.macId}, *message));
+    if (message) connection_.sendRequest({request.tag, request.macId}, *message);
 }
 
 void GatewaySession::reply(const Request& request, std::uint8_t transferStatus,
@@ -111,42 +166,12 @@ void GatewaySession::browseRecord(const QByteArray& record)
 
 void GatewaySession::status(std::uint32_t code)
 {
+    if (code == CORVIX_NET_INTERFACE_TIMEOUT)
+        faultText_ = "The bridge at " + settings_.bridge.toString().toLatin1() + ':' +
+                     QByteArray::number(settings_.tcpPort) + " did not answer a request within " +
+                     QByteArray::number(TransactionTable::RequestWaitMs(settings_.timeoutMs)) +
+                     " ms";
     reportStatus(code);
-}
-
-void GatewaySession::readData()
-{
-    while (!closed_ && socket_.bytesAvailable() > 0 && receiver_.freeSpace() > 0) {
-        const QList<EnipEvent> events = receiver_.receive(socket_.read(receiver_.freeSpace()));
-        if (receiver_.broken()) {
-            socket_.abort();
-            receiver_.reset();
-            return;
-        }
-        for (const EnipEvent& event : events) {
-            if (closed_) return;
-            switch (event.kind) {
-                case EnipEvent::Kind::Registered:
-                    sessionHandle_ = event.sessionHandle;
-                    if (!registered_) {
-                        registered_ = true;
-                        reportStatus(CORVIX_NET_ONLINE);
-                    }
-                    break;
-                case EnipEvent::Kind::Unregistered:
-                    sessionHandle_ = 0xFFFFFFFF;
-                    break;
-                case EnipEvent::Kind::Reply:
-                    if (table_) table_->onReply(clock_.elapsed(), event.context, event.item);
-                    break;
-            }
-        }
-    }
-}
-
-void GatewaySession::checkTimeouts()
-{
-    if (table_) table_->check(clock_.elapsed());
 }
 
 }  // namespace corvix::gateway

@@ -1,33 +1,38 @@
 #pragma once
 
-#include "gateway/EnipReceiver.h"
+#include "gateway/BridgeConnection.h"
 #include "gateway/GatewaySettings.h"
 #include "gateway/TransactionTable.h"
 
 #include <QElapsedTimer>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <memory>
 
 namespace corvix::gateway {
 
-// One driver session (one per owner window): the TCP connection to the chosen bridge with its
-// registered EtherNet/IP session, the request table and the callbacks of the host. Everything
-// runs on the host's thread, driven by socket notifications and the 100-ms time-out check.
+// One driver session (one per owner window): the connection to the chosen bridge, the request
+// table and the callbacks of the host. Everything runs on the host's thread, driven by socket
+// notifications, the 100-ms time-out check and the reconnect timer.
+//
+// Going online reports 4 once the bridge has registered the session, or 512 at once when it
+// cannot be reached. A connection lost later ends every open request with "Connection error",
+// reports 256, and is made again on the next request and every two seconds until the bridge
+// registers a session again (4).
 class GatewaySession : public QObject, private TransactionSink {
 public:
     GatewaySession(CorvixDriverHandle handle, void* ownerWindow);
-    ~GatewaySession() override;
 
     CorvixDriverHandle handle() const { return handle_; }
     void* ownerWindow() const { return ownerWindow_; }
     void setStatusCallback(CorvixStatusCallback callback) { statusCallback_ = callback; }
     void reportStatus(std::uint32_t code);
 
-    // Connects to the bridge; reports online (4) once the bridge has registered the session.
     void goOnline(const GatewaySettings& settings);
     const QByteArray& settingsText() const { return settingsText_; }
+    // The last fault in one line ("No bridge answers at 10.0.0.7:44818: connection refused"),
+    // empty when there was none.
+    const QByteArray& faultText() const { return faultText_; }
 
     void request(Request request);
     void browse(CorvixBrowseCallback callback);
@@ -43,8 +48,11 @@ private:
     void browseRecord(const QByteArray& record) override;
     void status(std::uint32_t code) override;
 
-    void readData();
-    void checkTimeouts();
+    void registered();
+    void attemptFailed(const QByteArray& faultText);
+    void lost(const QByteArray& faultText);
+    // Connects again after ms unless the connection is up or on its way.
+    void reconnectIn(int ms);
     template <typename Work>
     void dispatch(Work work);
 
@@ -52,14 +60,18 @@ private:
     void* ownerWindow_;
     CorvixStatusCallback statusCallback_ = nullptr;
     CorvixBrowseCallback browseCallback_ = nullptr;
+    GatewaySettings settings_;
     QByteArray settingsText_;
-    QTcpSocket socket_;
+    QByteArray faultText_;
+    BridgeConnection connection_;
     QTimer checkTimer_;
+    QTimer reconnectTimer_;
     QElapsedTimer clock_;
-    EnipReceiver receiver_;
     std::unique_ptr<TransactionTable> table_;
-    std::uint32_t sessionHandle_ = 0;
-    bool registered_ = false;
+    // The attempt of going online reports its failure; later attempts only fail their requests.
+    bool reportFailure_ = false;
+    // Lost after being online: keeps trying until the bridge is back.
+    bool reconnecting_ = false;
     bool closed_ = false;
     int dispatchDepth_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "platform/ByteReader.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace corvix::gateway {
 
@@ -37,14 +38,20 @@ Request IdentityRead(int step, std::uint8_t macId)
 
 }  // namespace
 
-TransactionTable::TransactionTable(TransactionSink& sink, QByteArray route, int timeoutMs)
-    : sink_(sink), route_(std::move(route)), timeoutMs_(timeoutMs)
+TransactionTable::TransactionTable(TransactionSink& sink, QByteArray route, int waitMs)
+    : sink_(sink), route_(std::move(route)), waitMs_(waitMs)
 {
 }
 
 std::uint32_t TransactionTable::BrowseTag(int step, std::uint8_t macId)
 {
     return std::uint32_t(0xFF - step) << 16 | 0xFF00u | macId;
+}
+
+int TransactionTable::RequestWaitMs(int messageTimeoutMs)
+{
+    constexpr int ReplyMarginMs = 500;
+    return std::max(messageTimeoutMs, GrantedRouteMs + ReplyMarginMs);
 }
 
 void TransactionTable::start(qint64 now, Request request)
@@ -64,15 +71,42 @@ void TransactionTable::browse(qint64 now)
         start(now, IdentityRead(0, std::uint8_t(mac)));
 }
 
+void TransactionTable::setLinkUp(qint64 now, bool up)
+{
+    linkUp_ = up;
+    pump(now);
+}
+
 void TransactionTable::begin(qint64 now, Record& record, Request request)
 {
     record.inProgress = true;
-    record.deadline = now + timeoutMs_;
-    record.sendCount = 1;
+    record.sent = false;
+    record.sendCount = 0;
     record.timeoutResent = false;
     record.resendAt.reset();
     record.request = std::move(request);
-    transmit(record);
+    ready_.push_back(record.request.macId);
+    pump(now);
+}
+
+void TransactionTable::pump(qint64 now)
+{
+    if (!linkUp_) return;
+    for (auto it = ready_.begin(); it != ready_.end() && inFlight_ < window_.size();) {
+        Record& record = records_[*it];
+        if (record.resendAt && now < *record.resendAt) {
+            ++it;
+            continue;
+        }
+        it = ready_.erase(it);
+        record.resendAt.reset();
+        // The wait starts when the request leaves, not while it queued for the window.
+        if (record.sendCount == 0) record.deadline = now + waitMs_;
+        record.sent = true;
+        ++record.sendCount;
+        ++inFlight_;
+        transmit(record);
+    }
 }
 
 void TransactionTable::transmit(Record& record)
@@ -82,17 +116,28 @@ void TransactionTable::transmit(Record& record)
     sink_.send(record.request, route);
 }
 
-// Frees the record, then hands it the next waiting request unless a callback already did.
+void TransactionTable::release(Record& record)
+{
+    if (!record.sent) return;
+    record.sent = false;
+    --inFlight_;
+}
+
+// Frees the record, then hands it the next waiting request unless a callback already did, and
+// sends what the freed place in the window lets go.
 void TransactionTable::finish(qint64 now, Record& record)
 {
-    if (record.inProgress || record.waiting.empty()) return;
-    Request next = std::move(record.waiting.front());
-    record.waiting.pop_front();
-    begin(now, record, std::move(next));
+    if (!record.inProgress && !record.waiting.empty()) {
+        Request next = std::move(record.waiting.front());
+        record.waiting.pop_front();
+        begin(now, record, std::move(next));
+    }
+    pump(now);
 }
 
 void TransactionTable::giveUp(qint64 now, Record& record)
 {
+    release(record);
     record.inProgress = false;
     record.sendCount = 0;
     record.resendAt.reset();
@@ -103,24 +148,53 @@ void TransactionTable::giveUp(qint64 now, Record& record)
     finish(now, record);
 }
 
+void TransactionTable::failAll()
+{
+    // Taken out first, so that what the callbacks start waits for the next link instead of
+    // ending here too.
+    std::vector<Request> ended;
+    for (Record& record : records_) {
+        if (record.inProgress) ended.push_back(record.request);
+        ended.insert(ended.end(), record.waiting.begin(), record.waiting.end());
+        record.waiting.clear();
+        record.inProgress = false;
+        record.sent = false;
+        record.sendCount = 0;
+        record.resendAt.reset();
+    }
+    ready_.clear();
+    inFlight_ = 0;
+    for (const Request& request : ended) {
+        if (request.browseStep >= 0)
+            sink_.browseRecord(QByteArray(1, char(request.macId)));
+        else
+            sink_.reply(request, CORVIX_TRANSFER_CONNECTION_ERROR, 0, {});
+    }
+}
+
 void TransactionTable::onReply(qint64 now, SenderContext context, const QByteArray& item)
 {
     const std::optional<RouterReply> reply = ParseRouterReply(item);
     if (!reply || context.macId >= CORVIX_MAC_ID_COUNT) return;
     Record& record = records_[context.macId];
     // A late answer to a request that was already given up, or a stranger's context.
-    if (!record.inProgress || record.request.tag != context.tag) return;
+    if (!record.sent || record.request.tag != context.tag) return;
+    release(record);
     const std::uint8_t replyService = reply->service;
     const std::uint8_t status = reply->generalStatus;
     if (status == StatusResourceUnavailable) {
+        window_.resourceUnavailable();
         if (now >= record.deadline) {
             giveUp(now, record);
             return;
         }
+        // Asked again after a pause that grows with every try, ahead of requests not yet sent.
         record.resendAt = now + record.sendCount * 100 + 100;
-        ++record.sendCount;
+        ready_.push_front(context.macId);
+        pump(now);
         return;
     }
+    window_.answered();
     const QByteArray& data = reply->data;
     if (record.request.browseStep >= 0) {
         browseReply(now, record, status, data);
@@ -174,19 +248,11 @@ void TransactionTable::browseReply(qint64 now, Record& record, std::uint8_t stat
 void TransactionTable::check(qint64 now)
 {
     for (Record& record : records_) {
-        if (!record.inProgress) continue;
-        if (record.resendAt) {
-            if (now >= *record.resendAt) {
-                record.resendAt.reset();
-                transmit(record);
-            }
-            continue;
-        }
-        if (now < record.deadline) continue;
+        if (!record.sent || now < record.deadline) continue;
         if (!record.timeoutResent) {
             record.timeoutResent = true;
             ++record.sendCount;
-            record.deadline = now + timeoutMs_;
+            record.deadline = now + waitMs_;
             transmit(record);
             continue;
         }
@@ -194,6 +260,8 @@ void TransactionTable::check(qint64 now)
         giveUp(now, record);
         return;
     }
+    // Paced resends whose pause is over.
+    pump(now);
 }
 
 bool TransactionTable::idle() const

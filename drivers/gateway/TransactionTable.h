@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gateway/EnipCodec.h"
+#include "gateway/RequestWindow.h"
 
 #include <CorvixDriverContract.h>
 
@@ -34,12 +35,16 @@ public:
 
 // The request table: one record per MAC ID, with its deadline, the one resend after a time-out,
 // the paced resends while the bridge is short of resources, and the identity reads of a browse.
-// Times are milliseconds of a clock the caller passes in.
+// Requests go out only while the link to the bridge is up and only as many at once as the
+// request window allows; the others wait their turn. Times are milliseconds of a clock the
+// caller passes in.
 class TransactionTable {
 public:
-    TransactionTable(TransactionSink& sink, QByteArray route, int timeoutMs);
+    // waitMs: how long a sent request waits for its reply (see RequestWaitMs).
+    TransactionTable(TransactionSink& sink, QByteArray route, int waitMs);
 
-    // Sends the request, or queues it behind the one still open for the same MAC ID.
+    // Sends the request, or queues it behind the one still open for the same MAC ID, or until
+    // the link is up and the window has room.
     void start(qint64 now, Request request);
     // Starts the identity reads of every MAC ID 0 to 63.
     void browse(qint64 now);
@@ -48,32 +53,51 @@ public:
     // Resends what is due and gives up on requests that timed out after their resend.
     void check(qint64 now);
 
+    // While the link is down nothing is sent; queued requests go out once it is up again.
+    void setLinkUp(qint64 now, bool up);
+    // The connection is gone: every request still open or queued ends now, a caller's request
+    // with transfer status "Connection error", a browse read with the absent record of its
+    // MAC ID. Requests started from those callbacks stay queued for the next link.
+    void failAll();
+
     bool idle() const;
 
     static constexpr std::array<std::uint8_t, 5> BrowseAttributes{1, 2, 3, 4, 6};
     static std::uint32_t BrowseTag(int step, std::uint8_t macId);
+    // How long a routed request waits: the message time-out, but never less than the time the
+    // Unconnected Send grants the bridge plus a margin for the trip back, so that the bridge's
+    // own verdict on an absent node arrives before the driver gives up on the bridge.
+    static int RequestWaitMs(int messageTimeoutMs);
 
 private:
     struct Record {
-        bool inProgress = false;
+        bool inProgress = false;  // holds a current request, sent or queued for the window
+        bool sent = false;        // out on the wire, one of the window's requests
         qint64 deadline = 0;
         int sendCount = 0;
         bool timeoutResent = false;
-        std::optional<qint64> resendAt;
+        std::optional<qint64> resendAt;  // paced resend after "resource unavailable"
         Request request;
         std::deque<Request> waiting;
         QByteArray browse = QByteArray(CORVIX_BROWSE_RECORD_PRESENT, '\0');
     };
 
     void begin(qint64 now, Record& record, Request request);
+    // Sends queued requests while the link is up and the window has room.
+    void pump(qint64 now);
     void transmit(Record& record);
+    void release(Record& record);
     void finish(qint64 now, Record& record);
     void giveUp(qint64 now, Record& record);
     void browseReply(qint64 now, Record& record, std::uint8_t status, const QByteArray& data);
 
     TransactionSink& sink_;
     QByteArray route_;
-    int timeoutMs_;
+    int waitMs_;
+    bool linkUp_ = false;
+    RequestWindow window_;
+    int inFlight_ = 0;
+    std::deque<std::uint8_t> ready_;  // MAC IDs whose current request waits to be sent
     std::array<Record, CORVIX_MAC_ID_COUNT> records_;
 };
 

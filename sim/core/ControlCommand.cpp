@@ -54,6 +54,22 @@ QString ApplyControlCommand(SimNetwork& network, const QString& line)
         network.silentAdapter = false;
         network.statusOverride.reset();
         network.bridgeResourceUnavailable = false;
+        network.bridgeFaults = {};
+    } else if (words.size() == 2 && verb == QLatin1String("reject")) {
+        network.bridgeFaults.rejectConnections = OnOff(words[1], line);
+    } else if (words.size() == 2 && verb == QLatin1String("single")) {
+        network.bridgeFaults.oneRequestAtATime = OnOff(words[1], line);
+    } else if (words.size() == 2 && verb == QLatin1String("close")) {
+        network.bridgeFaults.closeAfterRequests.reset();
+        if (words[1] != QLatin1String("off")) {
+            const uint requests = Number(words[1], 1000000, line);
+            if (requests == 0) Reject(line);
+            network.bridgeFaults.closeAfterRequests = static_cast<int>(requests);
+        }
+    } else if (words.size() == 2 && verb == QLatin1String("register")) {
+        network.bridgeFaults.registerDelayMs.reset();
+        if (words[1] != QLatin1String("never"))
+            network.bridgeFaults.registerDelayMs = static_cast<int>(Number(words[1], 60000, line));
     } else if (words.size() == 2 && verb == QLatin1String("silent")) {
         network.silentAdapter = OnOff(words[1], line);
     } else if (words.size() == 2 && verb == QLatin1String("resource")) {

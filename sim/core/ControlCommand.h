@@ -8,6 +8,10 @@ namespace corvix::sim {
 //   drop  <mac|all> on|off      delay <mac|all> <ms>      error <mac|all> <status|off>
 //   silent on|off               status online|busoff|duplicate|nopower
 //   resource on|off             clear
+// and those of the EtherNet/IP bridge (see BridgeFaults):
+//   reject on|off               close <requests>|off      single on|off
+//   register <ms>|never
+// A delay of an unused MAC ID delays the bridge's answer that no node is there.
 // Returns a confirmation text; raises ConversionError for a command it does not understand.
 QString ApplyControlCommand(SimNetwork& network, const QString& line);
 

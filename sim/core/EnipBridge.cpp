@@ -52,8 +52,8 @@ BridgeAnswer FromNode(SimNetwork& network, std::uint8_t mac, const CipRequest& r
     const NodeExchange exchange{mac, request, result};
     switch (result.outcome) {
         case SimNetwork::Outcome::NoNode:
-            return {MrReply(UnconnectedSendReply, cip::ConnectionFailure, {}, ExtendedTimedOut), 0,
-                    exchange};
+            return {MrReply(UnconnectedSendReply, cip::ConnectionFailure, {}, ExtendedTimedOut),
+                    result.delayMs, exchange};
         case SimNetwork::Outcome::Dropped:
             return {std::nullopt, 0, exchange};
         case SimNetwork::Outcome::Replied:
@@ -118,7 +118,8 @@ BridgeAnswer Routed(const BridgeConfig& config, SimNetwork& network, const QByte
     return portInvalid;
 }
 
-BridgeAnswer HandleUnconnectedSend(const BridgeConfig& config, SimNetwork& network, ByteReader& r)
+BridgeAnswer HandleUnconnectedSend(const BridgeConfig& config, SimNetwork& network, ByteReader& r,
+                                   bool busy)
 {
     r.u8();  // priority and time tick
     r.u8();  // time-out ticks
@@ -129,7 +130,7 @@ BridgeAnswer HandleUnconnectedSend(const BridgeConfig& config, SimNetwork& netwo
     r.u8();
     const QByteArray route = r.take(routeWords * 2);
 
-    if (network.bridgeResourceUnavailable)
+    if (network.bridgeResourceUnavailable || busy)
         return {MrReply(UnconnectedSendReply, cip::ResourceUnavailable)};
     ByteReader e(embedded);
     CipRequest request;
@@ -211,7 +212,7 @@ bool ParsePaddedPath(const QByteArray& path, CipRequest& request)
 }
 
 BridgeAnswer HandleMessageRouterRequest(const BridgeConfig& config, SimNetwork& network,
-                                        const QByteArray& request)
+                                        const QByteArray& request, bool busy)
 {
     std::uint8_t service = 0;
     try {
@@ -219,7 +220,7 @@ BridgeAnswer HandleMessageRouterRequest(const BridgeConfig& config, SimNetwork& 
         service = r.u8();
         const QByteArray path = r.take(r.u8() * 2);
         if (service == UnconnectedSend && path == QByteArray("\x20\x06\x24\x01", 4))
-            return HandleUnconnectedSend(config, network, r);
+            return HandleUnconnectedSend(config, network, r, busy);
         return HandleLocal(config, service, path, r.rest());
     } catch (const ShortPacket&) {
         return {MrReply(static_cast<std::uint8_t>(service | 0x80), cip::NotEnoughData)};

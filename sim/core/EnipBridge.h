@@ -49,9 +49,10 @@ struct BridgeAnswer {
 
 // Handles one CIP message router request that arrived at the bridge: Unconnected Send through
 // the Connection Manager routed to a DeviceNet node or a backplane module, or a request to the
-// bridge's own Identity or port objects.
+// bridge's own Identity or port objects. A busy bridge has no room for another Unconnected Send
+// and answers it with "resource unavailable".
 BridgeAnswer HandleMessageRouterRequest(const BridgeConfig& config, SimNetwork& network,
-                                        const QByteArray& request);
+                                        const QByteArray& request, bool busy = false);
 
 // The CIP path of an explicit request in padded form (8-bit or padded 16-bit class and instance
 // segments, optional attribute) into the request's fields; false when the path is not one.

@@ -67,6 +67,11 @@ void EnipFrontEnd::readDatagrams()
 void EnipFrontEnd::accept()
 {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
+        if (network_.bridgeFaults.rejectConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto connection =
             std::make_unique<Connection>(socket, EnipSession(config_, network_, nextHandle_++));

@@ -104,9 +104,11 @@ void EnipSession::handlePacket(const QByteArray& packet, std::int64_t nowUs)
             }
             const bool version1 = data[0] == 1 && data[1] == 0;
             registered_ = registered_ || version1;
+            const std::optional<int> delayMs = network_.bridgeFaults.registerDelayMs;
+            if (!delayMs) return;
             queue(Header(command, version1 ? data : QByteArray("\x01\x00\x00\x00", 4),
                          version1 ? handle_ : 0, version1 ? 0 : enip::UnsupportedProtocol, packet),
-                  nowUs);
+                  nowUs + *delayMs * 1000LL);
             return;
         }
         case enip::UnRegisterSession:
@@ -142,8 +144,15 @@ void EnipSession::handleSendRRData(const QByteArray& packet, std::int64_t nowUs)
         queue(Header(enip::SendRRData, {}, handle_, enip::IncorrectData, packet), nowUs);
         return;
     }
-    const BridgeAnswer answer = HandleMessageRouterRequest(config_, network_, request);
+    BridgeFaults& faults = network_.bridgeFaults;
+    const BridgeAnswer answer = HandleMessageRouterRequest(
+        config_, network_, request, faults.oneRequestAtATime && routedDue_ > 0);
     if (log && answer.exchange) log(DescribeExchange(QStringLiteral("enip"), *answer.exchange));
+    if (faults.closeAfterRequests && --*faults.closeAfterRequests <= 0) {
+        // Spent: the next connection is served as usual.
+        faults.closeAfterRequests.reset();
+        close_ = true;
+    }
     if (!answer.reply) return;
     QByteArray data;
     AppendUint32(data, 0);
@@ -154,22 +163,26 @@ void EnipSession::handleSendRRData(const QByteArray& packet, std::int64_t nowUs)
     AppendUint16(data, UnconnectedDataItem);
     AppendUint16(data, static_cast<std::uint16_t>(answer.reply->size()));
     data.append(*answer.reply);
-    queue(Header(enip::SendRRData, data, handle_, 0, packet), nowUs + answer.delayMs * 1000LL);
+    queue(Header(enip::SendRRData, data, handle_, 0, packet), nowUs + answer.delayMs * 1000LL,
+          answer.exchange.has_value());
 }
 
-void EnipSession::queue(const QByteArray& packet, std::int64_t dueUs)
+void EnipSession::queue(const QByteArray& packet, std::int64_t dueUs, bool routed)
 {
-    auto at = std::upper_bound(outbox_.begin(), outbox_.end(), dueUs,
-                               [](std::int64_t due, const auto& item) { return due < item.first; });
-    outbox_.insert(at, {dueUs, packet});
+    auto at =
+        std::upper_bound(outbox_.begin(), outbox_.end(), dueUs,
+                         [](std::int64_t due, const Outgoing& item) { return due < item.dueUs; });
+    outbox_.insert(at, {dueUs, packet, routed});
+    if (routed) ++routedDue_;
 }
 
 QByteArray EnipSession::takeDue(std::int64_t nowUs)
 {
     QByteArray out;
-    while (!outbox_.isEmpty() && outbox_.first().first <= nowUs) {
-        const QByteArray packet = outbox_.takeFirst().second;
-        out.append(packet);
+    while (!outbox_.isEmpty() && outbox_.first().dueUs <= nowUs) {
+        const Outgoing item = outbox_.takeFirst();
+        if (item.routed) --routedDue_;
+        out.append(item.packet);
     }
     return out;
 }
@@ -177,7 +190,7 @@ QByteArray EnipSession::takeDue(std::int64_t nowUs)
 std::optional<std::int64_t> EnipSession::nextWakeUs() const
 {
     if (outbox_.isEmpty()) return std::nullopt;
-    return outbox_.first().first;
+    return outbox_.first().dueUs;
 }
 
 }  // namespace corvix::sim

@@ -38,7 +38,8 @@ public:
     void receive(const QByteArray& bytes, std::int64_t nowUs);
     QByteArray takeDue(std::int64_t nowUs);
     std::optional<std::int64_t> nextWakeUs() const;
-    // The peer sent garbage or unregistered: write what is due, then close.
+    // The peer sent garbage or unregistered, or an injected fault closes the connection: write
+    // what is due, then close.
     bool wantsClose() const { return close_; }
 
     std::function<void(const QString&)> log;
@@ -46,7 +47,8 @@ public:
 private:
     void handlePacket(const QByteArray& packet, std::int64_t nowUs);
     void handleSendRRData(const QByteArray& packet, std::int64_t nowUs);
-    void queue(const QByteArray& packet, std::int64_t dueUs);
+    // routed: the answer of a DeviceNet node, which keeps a one-at-a-time bridge busy until sent.
+    void queue(const QByteArray& packet, std::int64_t dueUs, bool routed = false);
 
     const BridgeConfig& config_;
     SimNetwork& network_;
@@ -54,7 +56,13 @@ private:
     bool registered_ = false;
     bool close_ = false;
     QByteArray buffer_;
-    QList<std::pair<std::int64_t, QByteArray>> outbox_;
+    struct Outgoing {
+        std::int64_t dueUs;
+        QByteArray packet;
+        bool routed;
+    };
+    QList<Outgoing> outbox_;
+    int routedDue_ = 0;
 };
 
 }  // namespace corvix::sim

@@ -23,8 +23,9 @@ const NodeFaults& SimNetwork::faultsOf(std::uint8_t macId) const
 SimNetwork::Result SimNetwork::request(std::uint8_t macId, const CipRequest& request)
 {
     SimNode* target = node(macId);
-    if (!target) return {};
     const NodeFaults& faults = faultsOf(macId);
+    // Finding out that no node answers takes time too (the bridge's own time-out).
+    if (!target) return {Outcome::NoNode, {}, faults.delayMs};
     if (faults.dropReplies) return {Outcome::Dropped, {}, 0};
     if (faults.errorStatus)
         return {Outcome::Replied, CipReply::error(*faults.errorStatus), faults.delayMs};

@@ -13,6 +13,20 @@ struct NodeFaults {
     std::optional<std::uint8_t> errorStatus;  // every request answered with this general status
 };
 
+// Faults of the EtherNet/IP bridge itself, apart from the DeviceNet behind it.
+struct BridgeFaults {
+    // Every connection is closed as soon as it is accepted, as by a bridge out of connections.
+    bool rejectConnections = false;
+    // Closes the connection that carries this many more requests once it has handled them; then
+    // the fault is spent.
+    std::optional<int> closeAfterRequests;
+    // An Unconnected Send that arrives while the answer to another is still due gets "resource
+    // unavailable".
+    bool oneRequestAtATime = false;
+    // RegisterSession is answered after this many milliseconds; never when empty.
+    std::optional<int> registerDelayMs = 0;
+};
+
 // Adapter status words of the serial line (the same codes the drivers report).
 namespace status {
 constexpr std::uint16_t Online = 4;
@@ -44,6 +58,7 @@ public:
     bool silentAdapter = false;
     std::optional<std::uint16_t> statusOverride;  // bus off, no power ... instead of online
     bool bridgeResourceUnavailable = false;
+    BridgeFaults bridgeFaults;
 
     // The status word the serial adapter reports while online at its own MAC ID.
     std::uint16_t adapterStatus(std::uint8_t adapterMacId) const;

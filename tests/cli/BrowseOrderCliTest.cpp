@@ -1,5 +1,5 @@
 // "corvix online browse" lists the nodes by MAC ID whatever order their answers take. The
-// gateway driver asks all MAC IDs at once through the simulator's EtherNet/IP bridge, so the
+// gateway driver asks many MAC IDs at once through the simulator's EtherNet/IP bridge, so the
 // absent nodes, which answer only when their wait ends, come in last.
 #include "CliRun.h"
 #include "SimulatorProcess.h"

@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -194,6 +195,42 @@ TEST(GatewayDialog, CancelReportsOfflineAndTheFieldStartsOverEachTime)
     ASSERT_EQ(records.size(), CORVIX_MAC_ID_COUNT);
     EXPECT_EQ(records.last(), QByteArray(1, char(63)));
     driver.close(first);
+}
+
+TEST(GatewayDialog, ShortAndUnusableMessageTimeOutsAreExplained)
+{
+    Bridges bridges;
+    Driver driver;
+    const char* const shortHint =
+        "The bridge may take up to 4960 ms; requests wait at least 5460 ms.";
+    const char* const refusal = "Msg Timeout: type a whole number of milliseconds, 1 or more.";
+    struct Case {
+        const char* typed;
+        const char* hint;
+        bool refused;  // OK keeps the dialog open
+    };
+    const Case cases[] = {
+        {"7000", "", false},     {"5460", "", false},   {"5459", shortHint, false},
+        {"1", shortHint, false}, {"0", refusal, true},  {"", refusal, true},
+        {"12ms", refusal, true}, {"-5", refusal, true},
+    };
+    const CorvixDriverHandle handle = driver.run([&](QDialog* dialog) {
+        auto* timeout = dialog->findChild<QLineEdit*>(QStringLiteral("4002"));
+        auto* hint = dialog->findChild<QLabel*>(QStringLiteral("timeoutHint"));
+        ASSERT_TRUE(timeout && hint);
+        EXPECT_TRUE(hint->text().isEmpty());
+        for (const Case& c : cases) {
+            timeout->setText(QString::fromLatin1(c.typed));  // as pasted: past the validator
+            EXPECT_EQ(hint->text(), QString::fromLatin1(c.hint)) << c.typed;
+            if (c.refused) {
+                dialog->accept();
+                EXPECT_TRUE(dialog->isVisible()) << c.typed;
+            }
+        }
+        Button(dialog, "Cancel")->click();
+    });
+    EXPECT_EQ(driver.statuses, QList<uint32_t>{CORVIX_NET_OFFLINE});
+    driver.close(handle);
 }
 
 TEST(GatewayDialog, ModulesInBackplaneSlotsGiveTheRouteThroughThem)

@@ -1,11 +1,7 @@
 // The gateway driver library end to end: loaded like the host loads it, talking to the
 // simulator's bridge on a loopback address.
-#include "base/CallbackThunk.h"
-#include "base/SharedLibrary.h"
-#include "core/EnipFrontEnd.h"
+#include "GatewayDriverHost.h"
 #include "sim/SimFixtures.h"
-#include "support/DriverHost.h"
-#include "support/WaitFor.h"
 
 #include <CorvixDriverContract.h>
 
@@ -17,63 +13,36 @@
 
 using namespace corvix;
 using corvix::sim::test::Hex;
+using corvix::test::Loopback;
 using corvix::test::WaitFor;
 
 namespace {
 
-const QHostAddress Loopback(QStringLiteral("127.0.0.1"));
 constexpr int TimeoutMs = 300;
+// What the driver waits for a routed request whatever the message time-out: the 4960 ms the
+// Unconnected Send grants the bridge and 500 ms for the way back.
+constexpr int RequestWaitMs = 5460;
 
-struct Driver : corvix::test::DriverLibrary {
-    Driver() : DriverLibrary(QStringLiteral(CORVIX_BIN_DIR "/Drivers/GatewayDriver")) {}
-};
-
+using Driver = corvix::test::GatewayDriverLibrary;
 using Host = corvix::test::RecordingHost;
 
 QByteArray SettingsFor(quint16 port, const char* route = "02 00")
 {
-    return QByteArray("EtherNet/IP,127.0.0.1,") + QByteArray::number(port) + ',' + route + ',' +
-           QByteArray::number(TimeoutMs);
+    return corvix::test::GatewaySettingsFor(port, TimeoutMs, route);
+}
+
+sim::SimNetwork NodesAt2And5()
+{
+    sim::SimNetwork network;
+    network.addNode(sim::test::SmallNode(2));
+    network.addNode(sim::test::SmallNode(5));
+    return network;
 }
 
 // The simulated network with nodes at MAC IDs 2 and 5 behind a bridge, and the driver online
 // through it.
-struct Online {
-    sim::SimNetwork network;
-    sim::EnipFrontEnd bridge{network, sim::BridgeConfig::standard(), Loopback, 0};
-    Driver driver;
-    Host host;
-    int owner = 0;  // its address is the owner window
-    CorvixDriverHandle handle = 0;
-    QByteArray settings;
-
-    Online()
-    {
-        network.addNode(sim::test::SmallNode(2));
-        network.addNode(sim::test::SmallNode(5));
-    }
-
-    bool connect(const QByteArray& text)
-    {
-        settings = text;
-        int32_t length = int32_t(settings.size());
-        const char* pointer = settings.constData();
-        handle = driver.setUp(&owner, host.status.address(), &length, &pointer);
-        settings = QByteArray(pointer, length);
-        return handle != 0 && WaitFor([&] { return !host.statuses.isEmpty(); });
-    }
-
-    void send(uint32_t tag, uint8_t mac, const char* path, uint8_t service,
-              const QByteArray& data = {})
-    {
-        driver.request(handle, tag, mac, path, service, uint32_t(data.size()),
-                       reinterpret_cast<const uint8_t*>(data.constData()), host.reply.address());
-    }
-
-    ~Online()
-    {
-        if (handle) driver.close(handle);
-    }
+struct Online : corvix::test::GatewayOnline {
+    Online() : GatewayOnline(NodesAt2And5()) {}
 };
 
 TEST(GatewayDriver, GoesOnlineFromSettingsTextAndBrowses)
@@ -163,7 +132,7 @@ TEST(GatewayDriver, BusyBridgeIsAskedAgainUntilItAnswersOrTimesOut)
 
     online.network.bridgeResourceUnavailable = true;
     online.send(2, 5, "20 01 24 01 30 01", 0x0E);
-    ASSERT_TRUE(WaitFor([&] { return online.host.statuses.size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return online.host.statuses.size() == 2; }, RequestWaitMs + 2000));
     EXPECT_EQ(online.host.statuses.last(), uint32_t(CORVIX_NET_INTERFACE_TIMEOUT));
     EXPECT_EQ(online.host.replies.size(), 1);
 }
@@ -176,10 +145,14 @@ TEST(GatewayDriver, SilentNodeEndsInInterfaceTimeout)
     QElapsedTimer clock;
     clock.start();
     online.send(1, 5, "20 01 24 01 30 01", 0x0E);
-    ASSERT_TRUE(WaitFor([&] { return online.host.statuses.size() == 2; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return online.host.statuses.size() == 2; }, 2 * RequestWaitMs + 2000));
     EXPECT_EQ(online.host.statuses.last(), uint32_t(CORVIX_NET_INTERFACE_TIMEOUT));
-    EXPECT_GE(clock.elapsed(), 2 * TimeoutMs);  // one resend before giving up
+    EXPECT_GE(clock.elapsed(), 2 * RequestWaitMs);  // one resend before giving up
     EXPECT_TRUE(online.host.replies.isEmpty());
+    EXPECT_EQ(online.faultText(),
+              "The bridge at 127.0.0.1:" + QByteArray::number(online.bridge.port()) +
+                  " did not answer a request within 5460 ms");
 }
 
 TEST(GatewayDriver, UnknownAndClosedHandlesDoNothing)
@@ -265,12 +238,18 @@ TEST(GatewayDriver, HostileRepliesAreDroppedWithoutHarm)
         driver.request(handle, 1, 5, "20 01 24 01 30 01", 0x0E, 0, nullptr, host.reply.address());
         bridge.peer->write(c.garbage);
         bridge.peer->write(ReplyPacket(1, 5, Hex("8E 00 00 00 01 00")));
+        ASSERT_TRUE(WaitFor([&] { return host.replies.size() == 1; })) << c.name;
         if (c.connectionSurvives) {
-            ASSERT_TRUE(WaitFor([&] { return host.replies.size() == 1; })) << c.name;
             EXPECT_EQ(host.replies[0].data, Hex("01 00")) << c.name;
+            EXPECT_EQ(host.statuses.size(), 1) << c.name;
         } else {
+            // The stream cannot be trusted past that: the request ends with the connection.
+            EXPECT_EQ(host.replies[0].transfer, CORVIX_TRANSFER_CONNECTION_ERROR) << c.name;
             ASSERT_TRUE(WaitFor([&] { return host.statuses.size() == 2; })) << c.name;
-            EXPECT_TRUE(host.replies.isEmpty()) << c.name;
+            EXPECT_EQ(host.statuses.last(), uint32_t(CORVIX_NET_UNKNOWN_ERROR)) << c.name;
+            EXPECT_EQ(QByteArray(driver.lastFaultText(handle)),
+                      "The bridge at 127.0.0.1:" + QByteArray::number(bridge.server.serverPort()) +
+                          " sent data that is not EtherNet/IP; the connection was closed");
         }
         driver.close(handle);
     }
@@ -289,9 +268,12 @@ TEST(GatewayDriver, HostileRepliesAreDroppedWithoutHarm)
     bridge.peer->write(ReplyPacket(1, 5, Hex("8E 00 00 00 01 00")).left(30));
     bridge.peer->flush();
     bridge.peer->abort();
-    ASSERT_TRUE(WaitFor([&] { return host.statuses.size() == 2; }));
-    EXPECT_EQ(host.statuses.last(), uint32_t(CORVIX_NET_INTERFACE_TIMEOUT));
-    EXPECT_TRUE(host.replies.isEmpty());
+    ASSERT_TRUE(WaitFor([&] { return host.statuses.size() == 2 && host.replies.size() == 1; }));
+    EXPECT_EQ(host.statuses.last(), uint32_t(CORVIX_NET_UNKNOWN_ERROR));
+    EXPECT_EQ(host.replies[0].transfer, CORVIX_TRANSFER_CONNECTION_ERROR);
+    EXPECT_EQ(QByteArray(driver.lastFaultText(handle)),
+              "The bridge at 127.0.0.1:" + QByteArray::number(bridge.server.serverPort()) +
+                  " closed the connection");
     driver.close(handle);
 }
 

@@ -54,8 +54,13 @@ struct RecordingSink : TransactionSink {
 constexpr int TimeoutMs = 1000;
 
 struct Fixture {
+    explicit Fixture(int waitMs = TimeoutMs) : table(sink, Hex("01 03 02 00"), waitMs)
+    {
+        table.setLinkUp(0, true);
+    }
+
     RecordingSink sink;
-    TransactionTable table{sink, Hex("01 03 02 00"), TimeoutMs};
+    TransactionTable table;
 
     void request(qint64 now, std::uint32_t tag, std::uint8_t mac, std::uint8_t service = 0x0E)
     {
@@ -178,36 +183,46 @@ TEST(GatewayTransaction, ResourceUnavailableIsResentWithGrowingPauses)
     EXPECT_TRUE(late.table.idle());
 }
 
-// Answers the identity reads as a bridge with nodes at MAC IDs 2 and 5 would.
+// What a bridge with nodes at MAC IDs 2 and 5 answers to an identity read.
+QByteArray BrowseAnswer(const Sent& s)
+{
+    if (s.macId != 2 && s.macId != 5) return Hex("D2 00 01 01 04 02");
+    switch (s.tag >> 16) {
+        case 0xFF:
+            return Hex("8E 00 00 00 01 00");
+        case 0xFE:
+            return Hex("8E 00 00 00 0C 00");
+        case 0xFD:
+            return Hex("8E 00 00 00 11 00");
+        case 0xFC:
+            return Hex("8E 00 00 00 02 03");
+        case 0xFB:
+            return Hex("8E 00 00 00 78 56 34 12");
+        default:
+            ADD_FAILURE() << s.tag;
+            return {};
+    }
+}
+
+// Answers the identity reads sent so far, and those the answers send.
 void AnswerBrowse(Fixture& f, qsizetype& handled, const std::function<bool(const Sent&)>& drop = {})
 {
     for (; handled < f.sink.sent.size(); ++handled) {
         const Sent s = f.sink.sent[handled];
-        if (drop && drop(s)) continue;
-        if (s.macId != 2 && s.macId != 5) {
-            f.table.onReply(0, {s.tag, s.macId}, Hex("D2 00 01 01 04 02"));
-            continue;
-        }
-        switch (s.tag >> 16) {
-            case 0xFF:
-                f.table.onReply(0, {s.tag, s.macId}, Hex("8E 00 00 00 01 00"));
-                break;
-            case 0xFE:
-                f.table.onReply(0, {s.tag, s.macId}, Hex("8E 00 00 00 0C 00"));
-                break;
-            case 0xFD:
-                f.table.onReply(0, {s.tag, s.macId}, Hex("8E 00 00 00 11 00"));
-                break;
-            case 0xFC:
-                f.table.onReply(0, {s.tag, s.macId}, Hex("8E 00 00 00 02 03"));
-                break;
-            case 0xFB:
-                f.table.onReply(0, {s.tag, s.macId}, Hex("8E 00 00 00 78 56 34 12"));
-                break;
-            default:
-                FAIL() << s.tag;
-        }
+        if (!drop || !drop(s)) f.table.onReply(0, {s.tag, s.macId}, BrowseAnswer(s));
     }
+}
+
+void ExpectOneRecordEach(const QList<QByteArray>& records, const QList<int>& present)
+{
+    ASSERT_EQ(records.size(), 64);
+    QList<int> seen(64, 0);
+    for (const QByteArray& record : records) {
+        const int mac = std::uint8_t(record[0]);
+        ++seen[mac];
+        EXPECT_EQ(record.size(), present.contains(mac) ? 13 : 1) << mac;
+    }
+    EXPECT_EQ(seen, QList<int>(64, 1));
 }
 
 TEST(GatewayTransaction, BrowseGivesEveryMacIdOneRecord)
@@ -215,19 +230,12 @@ TEST(GatewayTransaction, BrowseGivesEveryMacIdOneRecord)
     Fixture f;
     f.request(0, 77, 5);  // a caller's request still open: the browse read of 5 waits for it
     f.table.browse(0);
-    EXPECT_EQ(f.sink.sent.size(), 64);
+    EXPECT_EQ(f.sink.sent.size(), RequestWindow::Initial);  // the rest as answers come in
     qsizetype handled = 1;
     AnswerBrowse(f, handled);
     f.table.onReply(0, {77, 5}, Hex("8E 00 00 00"));
     AnswerBrowse(f, handled);
-    ASSERT_EQ(f.sink.records.size(), 64);
-    QList<int> seen(64, 0);
-    for (const QByteArray& record : f.sink.records) {
-        const int mac = std::uint8_t(record[0]);
-        ++seen[mac];
-        EXPECT_EQ(record.size(), mac == 2 || mac == 5 ? 13 : 1) << mac;
-    }
-    EXPECT_EQ(seen, QList<int>(64, 1));
+    ExpectOneRecordEach(f.sink.records, {2, 5});
     EXPECT_TRUE(f.sink.records.contains(Hex("05 01 00 0C 00 11 00 02 03 78 56 34 12")));
     EXPECT_TRUE(f.table.idle());
 }
@@ -246,6 +254,133 @@ TEST(GatewayTransaction, BrowseReadLostMidwayStillEndsWithARecord)
     ASSERT_EQ(f.sink.records.size(), 64);
     EXPECT_EQ(f.sink.records.last(), Hex("05"));
     EXPECT_EQ(f.sink.statuses, QList<std::uint32_t>{CORVIX_NET_INTERFACE_TIMEOUT});
+}
+
+TEST(GatewayTransaction, WindowHoldsRequestsBackAndTheirWaitStartsAtTheSend)
+{
+    Fixture f;
+    for (int mac = 0; mac <= RequestWindow::Initial; ++mac)
+        f.request(0, std::uint32_t(100 + mac), std::uint8_t(mac));
+    ASSERT_EQ(f.sink.sent.size(), RequestWindow::Initial);
+    f.table.onReply(500, {100, 0}, Hex("8E 00 00 00"));
+    ASSERT_EQ(f.sink.sent.size(), RequestWindow::Initial + 1);
+    EXPECT_EQ(f.sink.sent.last().tag, std::uint32_t(100 + RequestWindow::Initial));
+    // Those sent at once are resent after the wait, the one that queued only as long after it
+    // went out.
+    f.table.check(TimeoutMs);
+    const qsizetype afterResends = f.sink.sent.size();
+    EXPECT_EQ(afterResends, 2 * RequestWindow::Initial);
+    f.table.check(500 + TimeoutMs - 1);
+    EXPECT_EQ(f.sink.sent.size(), afterResends);
+    f.table.check(500 + TimeoutMs);
+    ASSERT_EQ(f.sink.sent.size(), afterResends + 1);
+    EXPECT_EQ(f.sink.sent.last().tag, std::uint32_t(100 + RequestWindow::Initial));
+    EXPECT_TRUE(f.sink.statuses.isEmpty());
+}
+
+// A bridge that works on a few requests at once, each for LatencyMs, and turns away any request
+// beyond those with "resource unavailable", played on a table that waits as the driver does.
+struct BusyBridge {
+    static constexpr int LatencyMs = 10;
+    Fixture& f;
+    qsizetype capacity;
+    std::deque<std::pair<qint64, Sent>> working;
+    qsizetype seen = 0;
+    int answered = 0;
+    int refused = 0;
+
+    void take(qint64 now)
+    {
+        while (seen < f.sink.sent.size()) {
+            const Sent s = f.sink.sent[seen++];
+            if (qsizetype(working.size()) < capacity) {
+                working.emplace_back(now + LatencyMs, s);
+                continue;
+            }
+            ++refused;
+            f.table.onReply(now, {s.tag, s.macId}, Hex("D2 00 02 00"));
+        }
+    }
+
+    void answer(qint64 now)
+    {
+        while (!working.empty() && working.front().first <= now) {
+            const Sent s = working.front().second;
+            working.pop_front();
+            ++answered;
+            f.table.onReply(now, {s.tag, s.macId}, BrowseAnswer(s));
+            take(now);
+        }
+    }
+};
+
+TEST(GatewayTransaction, BridgeOfAnyCapacityCompletesABrowseWithoutGivingUp)
+{
+    struct Case {
+        qsizetype capacity;
+        qint64 withinMs;  // the browse ends within this (72 reads of 10 ms, one after the other:
+                          // 720 ms)
+    };
+    const Case cases[] = {{1, 2000}, {3, 1000}, {16, 500}, {64, 500}};
+    for (const Case& c : cases) {
+        Fixture f(TransactionTable::RequestWaitMs(TimeoutMs));
+        BusyBridge bridge{f, c.capacity, {}};
+        f.table.browse(0);
+        qint64 now = 0;
+        for (; f.sink.records.size() < 64 && now < 60000; now += 5) {
+            bridge.take(now);
+            bridge.answer(now);
+            if (now % 100 == 0) f.table.check(now);
+        }
+        SCOPED_TRACE(c.capacity);
+        ExpectOneRecordEach(f.sink.records, {2, 5});
+        EXPECT_TRUE(f.sink.statuses.isEmpty());
+        EXPECT_LE(now, c.withinMs);
+        // Once the window has settled, the bridge is seldom asked beyond what it takes.
+        EXPECT_LE(bridge.refused, RequestWindow::Initial + bridge.answered / 8)
+            << bridge.refused << " refused, " << bridge.answered << " answered";
+    }
+}
+
+TEST(GatewayTransaction, LostLinkEndsEveryOpenRequestExactlyOnce)
+{
+    Fixture f;
+    f.request(0, 1, 5);
+    f.request(0, 2, 5);  // waits behind the first
+    f.table.browse(0);   // the read of MAC ID 5 waits too
+    // The absent MAC IDs 0 and 1 answer, and node 2 its first attribute only.
+    for (qsizetype i = 1; i <= 3; ++i) {
+        const Sent s = f.sink.sent[i];
+        f.table.onReply(0, {s.tag, s.macId}, BrowseAnswer(s));
+    }
+    ASSERT_EQ(f.sink.records.size(), 2);
+    // The caller of the first starts another request at once from its callback.
+    f.sink.onReply = [&](const Request& r) {
+        if (r.tag == 1) f.request(0, 3, 5);
+    };
+    f.table.setLinkUp(0, false);
+    const qsizetype sentBefore = f.sink.sent.size();
+    f.table.failAll();
+
+    ASSERT_EQ(f.sink.replies.size(), 2);
+    for (const Replied& r : f.sink.replies) EXPECT_EQ(r.transfer, CORVIX_TRANSFER_CONNECTION_ERROR);
+    EXPECT_EQ(f.sink.replies[0].tag, 1u);
+    EXPECT_EQ(f.sink.replies[1].tag, 2u);
+    ExpectOneRecordEach(f.sink.records, {});
+    EXPECT_EQ(f.sink.sent.size(), sentBefore);  // nothing goes out without the link
+    EXPECT_TRUE(f.sink.statuses.isEmpty());
+    // A late answer to what already ended reaches no one.
+    f.table.onReply(1, {1, 5}, Hex("8E 00 00 00"));
+    EXPECT_EQ(f.sink.replies.size(), 2);
+
+    // The request started from the callback goes out with the next link.
+    f.table.setLinkUp(2, true);
+    ASSERT_EQ(f.sink.sent.size(), sentBefore + 1);
+    EXPECT_EQ(f.sink.sent.last().tag, 3u);
+    f.table.onReply(3, {3, 5}, Hex("8E 00 00 00"));
+    ASSERT_EQ(f.sink.replies.size(), 3);
+    EXPECT_EQ(f.sink.replies[2].transfer, CORVIX_TRANSFER_SUCCESS);
+    EXPECT_TRUE(f.table.idle());
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include "SimFixtures.h"
+#include "base/CorvixError.h"
+#include "core/ControlCommand.h"
 #include "core/EnipSession.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +160,50 @@ TEST_F(EnipSessionTest, StreamSplitsAndFaults)
     session.receive(RRData(Handle, Routed("0E 03 20 01 24 01 30 01", "02 05")), 0);
     EXPECT_TRUE(session.takeDue(29'999).isEmpty());
     EXPECT_FALSE(session.takeDue(30'000).isEmpty());
+}
+
+TEST_F(EnipSessionTest, BridgeFaultsFromControlCommands)
+{
+    const auto command = [&](const char* line) {
+        ApplyControlCommand(network, QString::fromLatin1(line));
+    };
+    // RegisterSession answered late, then not at all.
+    command("register 40");
+    session.receive(Packet(0x65, 0, Hex("01 00 00 00")), 0);
+    EXPECT_TRUE(session.takeDue(39'999).isEmpty());
+    EXPECT_EQ(session.takeDue(40'000).left(8), Hex("65 00 04 00 01 01 01 00"));
+    command("register never");
+    session.receive(Packet(0x65, 0, Hex("01 00 00 00")), 50'000);
+    EXPECT_FALSE(session.nextWakeUs().has_value());
+
+    // One request at a time: while the bridge still looks for MAC ID 9 (25 ms), a second request
+    // is turned away; once it answered, the next is served.
+    const QByteArray vendor = RRData(Handle, Routed("0E 03 20 01 24 01 30 01", "02 05"));
+    const QByteArray absent = RRData(Handle, Routed("0E 03 20 01 24 01 30 01", "02 09"));
+    command("single on");
+    command("delay 9 25");
+    session.receive(absent + vendor, 100'000);
+    EXPECT_EQ(session.takeDue(100'000).mid(40), Hex("D2 00 02 00"));
+    EXPECT_TRUE(session.takeDue(124'999).isEmpty());
+    EXPECT_EQ(session.takeDue(125'000).mid(40), Hex("D2 00 01 01 04 02"));
+    session.receive(vendor, 125'000);
+    EXPECT_EQ(session.takeDue(125'000).mid(40), Hex("8E 00 00 00 01 00"));
+
+    // Closed once two more requests were handled; what arrived after them stays unanswered.
+    command("single off");
+    command("close 2");
+    session.receive(vendor + vendor + vendor, 200'000);
+    EXPECT_EQ(session.takeDue(200'000).size(), 2 * 46);
+    EXPECT_TRUE(session.wantsClose());
+    EXPECT_FALSE(network.bridgeFaults.closeAfterRequests.has_value()) << "spent";
+
+    for (const char* refused :
+         {"close 0", "close soon", "register later", "single maybe", "reject", "reject on now"})
+        EXPECT_THROW(command(refused), corvix::ConversionError) << refused;
+    command("reject on");
+    command("clear");
+    EXPECT_FALSE(network.bridgeFaults.rejectConnections);
+    EXPECT_EQ(network.bridgeFaults.registerDelayMs, 0);
 }
 
 TEST(EnipListIdentity, FieldsAtTheOffsetsDriversRead)
