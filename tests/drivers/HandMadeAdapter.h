@@ -1,7 +1,7 @@
 #pragma once
 
 // The adapter's end of a raw pseudo-terminal, driven by hand: bytes a real adapter may send that
-// the simulator never does.
+// the simulator never does, and terminal settings a real port may be left in.
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +51,16 @@ public:
         const QByteArray got = received_.left(count);
         received_.remove(0, got.size());
         return got;
+    }
+    // Leaves the terminal as a client that asked for odd parity and died without restoring it:
+    // a pseudo-terminal keeps the odd flag but never parity itself, and a request that then
+    // changes nothing but parity is refused.
+    void leaveOddParityHalfSet()
+    {
+        termios settings{};
+        tcgetattr(master_, &settings);
+        settings.c_cflag |= PARODD;
+        tcsetattr(master_, TCSANOW, &settings);
     }
 
 private:
