@@ -128,6 +128,16 @@ CORVIX_EXPORT uint8_t CORVIX_STDCALL NetWorkRequest(CorvixDriverHandle driverHan
     return 0;
 }
 
+CORVIX_EXPORT const char* CORVIX_STDCALL LastFaultText(CorvixDriverHandle driverHandle)
+{
+    try {
+        if (SerialSession* session = FindSession(driverHandle))
+            return session->lastFault().constData();
+    } catch (...) {
+    }
+    return "";
+}
+
 CORVIX_EXPORT int32_t CORVIX_STDCALL CloseDriver(CorvixDriverHandle driverHandle)
 {
     try {

@@ -57,9 +57,20 @@ void SerialSession::StartAdapter(const LineSettings& settings)
         adapter->OpenPort();
         adapter_ = std::move(adapter);
         watchdog_.arm();
-    } catch (const std::exception&) {
-        ShowDriverMessage(QStringLiteral("Could not open the serial inteface for the driver"));
+    } catch (const EComPort& error) {
+        TellOpenFailure(error.fault());
+    } catch (const std::exception& error) {
+        TellOpenFailure(
+            PortFaultText(settings.port, {PortStep::Open, 0, QSerialPort::UnknownError,
+                                          QString::fromLocal8Bit(error.what()), false}));
     }
+}
+
+void SerialSession::TellOpenFailure(const QString& fault)
+{
+    lastFault_ = fault.toLocal8Bit();
+    ShowDriverMessage(QStringLiteral("Could not open the serial inteface for the driver\n") +
+                      fault);
 }
 
 void SerialSession::StopDriver()

@@ -32,6 +32,9 @@ public:
                         CorvixReplyCallback replyCallback);
     // The settings text handed back to the host; stays valid while the session lives.
     QByteArray settingsText;
+    // Why the port could not be opened, in the words of the message's second line; empty when
+    // it opened.
+    const QByteArray& lastFault() const { return lastFault_; }
 
     // True while the session is inside a host callback or waits in NetWorkRequest, when it must
     // not be destroyed under its own feet.
@@ -47,6 +50,7 @@ private:
     void CheckSlots();
     void ReportStatus(std::uint32_t code);
     void PortLost();
+    void TellOpenFailure(const QString& fault);
 
     std::unique_ptr<TDeviceNetAdapter> adapter_;
     RequestSlotTable slots_;
@@ -56,6 +60,7 @@ private:
     QElapsedTimer clock_;
     CorvixStatusCallback statusCallback_ = nullptr;
     CorvixBrowseCallback browseCallback_ = nullptr;
+    QByteArray lastFault_;
     bool stopped_ = false;
     int busy_ = 0;
 };

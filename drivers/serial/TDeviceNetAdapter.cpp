@@ -2,6 +2,12 @@
 
 #include <cerrno>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <termios.h>
+#endif
+
 namespace corvix::serial {
 
 namespace {
@@ -9,6 +15,20 @@ namespace {
 std::string WithSystemCode(const char* text)
 {
     return text + std::to_string(errno);
+}
+
+// Whether the open port reads back without parity. Pseudo-terminals drop it whatever is asked,
+// and some USB bridges do the same.
+bool ParityDropped(QSerialPort& port)
+{
+#ifdef _WIN32
+    DCB settings{};
+    settings.DCBlength = sizeof settings;
+    return GetCommState(port.handle(), &settings) && settings.Parity == NOPARITY;
+#else
+    termios settings{};
+    return tcgetattr(int(port.handle()), &settings) == 0 && (settings.c_cflag & PARENB) == 0;
+#endif
 }
 
 }  // namespace
@@ -34,19 +54,26 @@ void TDeviceNetAdapter::OpenPort()
     port_.setPortName(Port);
     errno = 0;
     if (!port_.open(QIODevice::ReadWrite))
-        throw EComHandle(WithSystemCode("Unable to open driver at port: "));
+        throw EComHandle(WithSystemCode("Unable to open driver at port: "),
+                         faultText(PortStep::Open));
     port_.setReadBufferSize(ReadBufSize);
-    const bool lineSet = port_.setBaudRate(LineBitRate) && port_.setDataBits(QSerialPort::Data8) &&
-                         port_.setParity(QSerialPort::OddParity) &&
-                         port_.setStopBits(QSerialPort::OneStop) &&
-                         port_.setFlowControl(FlowControl.OutCtsFlow || FlowControl.OutDsrFlow
-                                                  ? QSerialPort::HardwareControl
-                                                  : QSerialPort::NoFlowControl);
-    if (!lineSet) {
+    const auto apply = [this](PortStep step, const auto& set) {
+        errno = 0;
+        if (set()) return;
         const std::string message = WithSystemCode("Unable to set com state: ");
+        const QString fault = faultText(step);
         port_.close();
-        throw EComState(message);
-    }
+        throw EComState(message, fault);
+    };
+    apply(PortStep::BitRate, [this] { return port_.setBaudRate(LineBitRate); });
+    apply(PortStep::DataBits, [this] { return port_.setDataBits(QSerialPort::Data8); });
+    apply(PortStep::Parity, [this] { return port_.setParity(QSerialPort::OddParity); });
+    apply(PortStep::StopBits, [this] { return port_.setStopBits(QSerialPort::OneStop); });
+    apply(PortStep::FlowControl, [this] {
+        return port_.setFlowControl(FlowControl.OutCtsFlow || FlowControl.OutDsrFlow
+                                        ? QSerialPort::HardwareControl
+                                        : QSerialPort::NoFlowControl);
+    });
     // Adapters that take power from the modem lines expect them off. Devices without modem lines
     // (USB bridges without them, pseudo-terminals) refuse this, which does them no harm.
     if (!FlowControl.OutCtsFlow && !FlowControl.OutDsrFlow) port_.setRequestToSend(false);
@@ -76,7 +103,7 @@ void TDeviceNetAdapter::SendBytes(const QByteArray& frame)
 {
     errno = 0;
     if (!connected_ || port_.write(frame) != frame.size())
-        throw EComIO(WithSystemCode("Operation failed: "));
+        throw EComIO(WithSystemCode("Operation failed: "), faultText(PortStep::Write));
 }
 
 void TDeviceNetAdapter::readWaiting()
@@ -115,6 +142,17 @@ void TDeviceNetAdapter::deliverNext()
     // loop of its own still gets it; nothing of this object is touched after the handler.
     scheduleDelivery();
     OnRxMessage(payload);
+}
+
+QString TDeviceNetAdapter::faultText(PortStep step)
+{
+    PortFailure failure;
+    failure.step = step;
+    failure.systemError = errno;
+    failure.kind = port_.error();
+    failure.errorText = port_.errorString();
+    failure.parityDropped = step == PortStep::Parity && ParityDropped(port_);
+    return PortFaultText(Port, failure);
 }
 
 void TDeviceNetAdapter::portError(QSerialPort::SerialPortError error)

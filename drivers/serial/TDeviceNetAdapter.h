@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PortFault.h"
 #include "line/SerialLine.h"
 
 #include <QObject>
@@ -11,10 +12,18 @@
 namespace corvix::serial {
 
 // Error kinds of the port component. Their texts never reach the user directly: the session
-// turns any failure to open into its own message.
+// turns any failure to open into its own message, with the fault line below it.
 class EComPort : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    EComPort(const std::string& text, QString fault)
+        : std::runtime_error(text), fault_(std::move(fault))
+    {
+    }
+    // The port and what failed on it, as PortFaultText words it.
+    const QString& fault() const { return fault_; }
+
+private:
+    QString fault_;
 };
 class EComHandle : public EComPort {
     using EComPort::EComPort;
@@ -67,6 +76,9 @@ private:
     void scheduleDelivery();
     void deliverNext();
     void portError(QSerialPort::SerialPortError error);
+    // Words the failure of `step` that just happened; call it before anything else can touch
+    // errno.
+    QString faultText(PortStep step);
 
     QSerialPort port_;
     FrameReader reader_;

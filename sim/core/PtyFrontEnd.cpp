@@ -1,6 +1,7 @@
 #include "core/PtyFrontEnd.h"
 
 #include "base/CorvixError.h"
+#include "core/OpenWatch.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -42,7 +44,12 @@ PtyFrontEnd::PtyFrontEnd(SimNetwork& network, bool lineRate, const QString& link
         // Raw bytes both ways: no echo, no line editing, no CR/LF translation.
         cfmakeraw(&raw);
         tcsetattr(slave_, TCSANOW, &raw);
+        // What the terminal really holds, to give each new client the same start.
+        initialSettings_ = std::make_unique<termios>();
+        tcgetattr(slave_, initialSettings_.get());
     }
+    clients_ = new OpenWatch(slavePath_, this);
+    clients_->onAllClosed = [this] { clientsLeft(); };
     if (!linkPath_.isEmpty()) {
         if (QFileInfo(linkPath_).isSymLink()) QFile::remove(linkPath_);
         if (!QFile::link(slavePath_, linkPath_)) linkPath_.clear();
@@ -62,6 +69,23 @@ PtyFrontEnd::~PtyFrontEnd()
     ::close(master_);
 }
 
+int PtyFrontEnd::clientCount() const
+{
+    return clients_->openCount();
+}
+
+void PtyFrontEnd::clientsLeft()
+{
+    if (slave_ < 0 || !initialSettings_) return;
+    // A client that dies (killed, or its output pipe closed) never restores the settings it
+    // made. On a pseudo-terminal odd parity is then left half set, and the next client's request
+    // for it is refused; an exclusive client keeps everyone else but root out. The messages it
+    // did not read are not for the next one.
+    tcsetattr(slave_, TCSANOW, initialSettings_.get());
+    ::ioctl(slave_, TIOCNXCL);
+    tcflush(slave_, TCIFLUSH);
+}
+
 void PtyFrontEnd::readMaster()
 {
     char chunk[512];
@@ -75,9 +99,12 @@ void PtyFrontEnd::readMaster()
 
 void PtyFrontEnd::service()
 {
+    // A client that came or went since the last look decides where the adapter's bytes go.
+    clients_->update();
     const std::int64_t now = nowUs();
     adapter_.tick(now);
-    const QByteArray out = adapter_.takeDue(now);
+    QByteArray out = adapter_.takeDue(now);
+    if (clients_->isWatching() && clients_->openCount() == 0) out.clear();
     for (qsizetype written = 0; written < out.size();) {
         const ssize_t n =
             ::write(master_, out.constData() + written, static_cast<size_t>(out.size() - written));

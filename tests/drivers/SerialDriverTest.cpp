@@ -10,6 +10,13 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
 using namespace corvix;
 using namespace corvix::sim;
 using corvix::test::SerialDriverLibrary;
@@ -18,6 +25,67 @@ using corvix::test::SpeedNode;
 using corvix::test::WaitFor;
 
 namespace {
+
+enum class Vanishing { ClosesWithoutRestoring, IsKilled };
+
+// A client that takes the simulator's terminal as a driver session does (exclusive to it, odd
+// parity asked for) and goes without restoring anything: it closes its descriptor, or it runs in
+// a child process that is killed.
+class VanishingClient {
+public:
+    VanishingClient(const QByteArray& path, Vanishing way)
+    {
+        if (way == Vanishing::ClosesWithoutRestoring) {
+            fd_ = OpenAndTake(path);
+            return;
+        }
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            if (OpenAndTake(path) < 0) ::_exit(1);
+            [[maybe_unused]] const auto written = ::write(ready[1], "r", 1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        childHolds_ = child_ > 0 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~VanishingClient() { vanish(); }
+    VanishingClient(const VanishingClient&) = delete;
+    VanishingClient& operator=(const VanishingClient&) = delete;
+
+    bool holdsIt() const { return fd_ >= 0 || childHolds_; }
+    void vanish()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        if (child_ > 0) {
+            ::kill(child_, SIGKILL);
+            ::waitpid(child_, nullptr, 0);
+        }
+        child_ = -1;
+        childHolds_ = false;
+    }
+
+private:
+    static int OpenAndTake(const QByteArray& path)
+    {
+        const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) return fd;
+        ::ioctl(fd, TIOCEXCL);
+        termios settings{};
+        tcgetattr(fd, &settings);
+        settings.c_cflag |= PARENB | PARODD;
+        tcsetattr(fd, TCSANOW, &settings);
+        return fd;
+    }
+
+    int fd_ = -1;
+    pid_t child_ = -1;
+    bool childHolds_ = false;
+};
 
 // The simulated network behind the adapter and the driver session on it.
 class SerialDriverTest : public ::testing::Test {
@@ -194,6 +262,34 @@ TEST_F(SerialDriverTest, UnpluggedAdapterIsReportedAndNothingBreaks)
     for (int round = 0; round < 20; ++round) QCoreApplication::processEvents();
     EXPECT_TRUE(host.replies.isEmpty());
     EXPECT_EQ(host.statuses.count(CORVIX_NET_INTERFACE_TIMEOUT), 1);
+}
+
+TEST_F(SerialDriverTest, AClientThatVanishesLeavesThePortToTheNext)
+{
+    const struct {
+        const char* name;
+        Vanishing way;
+    } cases[] = {
+        {"closes without restoring", Vanishing::ClosesWithoutRestoring},
+        {"is killed", Vanishing::IsKilled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VanishingClient client(pty->slavePath().toLocal8Bit(), c.way);
+        ASSERT_TRUE(client.holdsIt());
+        ASSERT_TRUE(WaitFor([&] { return pty->clientCount() == 1; }));
+        client.vanish();
+        ASSERT_TRUE(WaitFor([&] { return pty->clientCount() == 0; }));
+
+        host.statuses.clear();
+        host.records.clear();
+        ASSERT_NO_FATAL_FAILURE(goOnline());
+        driver.who(handle, host.browse.address());
+        ASSERT_TRUE(WaitFor([&] { return host.records.size() == CORVIX_MAC_ID_COUNT; }));
+        EXPECT_EQ(host.records[12].size(), CORVIX_BROWSE_RECORD_PRESENT);
+        EXPECT_EQ(driver.close(handle), 0);
+        handle = 0;
+    }
 }
 
 TEST_F(SerialDriverTest, ClosingFromInsideAReplyStopsEverything)

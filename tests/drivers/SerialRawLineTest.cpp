@@ -1,19 +1,16 @@
 // The serial driver against hand-made adapter bytes on a raw pseudo-terminal: what a real
 // adapter may send that the simulator never does.
+#include "HandMadeAdapter.h"
 #include "SerialDriverHost.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QMessageBox>
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <termios.h>
-#include <unistd.h>
-
 using namespace corvix;
+using corvix::test::FindDriverMessage;
+using corvix::test::HandMadeAdapter;
 using corvix::test::SerialDriverLibrary;
 using corvix::test::SerialHost;
 using corvix::test::WaitFor;
@@ -23,58 +20,6 @@ namespace {
 QByteArray Hex(const char* text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
-// The adapter's end of a pseudo-terminal; the driver opens the other end.
-class HandMadeAdapter {
-public:
-    HandMadeAdapter() : master_(posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK))
-    {
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-        termios raw{};
-        tcgetattr(master_, &raw);
-        cfmakeraw(&raw);
-        tcsetattr(master_, TCSANOW, &raw);
-        path_ = QByteArray(ptsname(master_));
-    }
-    ~HandMadeAdapter()
-    {
-        if (master_ >= 0) ::close(master_);
-    }
-    const QByteArray& path() const { return path_; }
-    void send(const QByteArray& bytes)
-    {
-        ASSERT_EQ(::write(master_, bytes.constData(), size_t(bytes.size())), bytes.size());
-    }
-    // Waits until `count` bytes came from the driver.
-    QByteArray take(qsizetype count)
-    {
-        WaitFor([&] {
-            char chunk[512];
-            ssize_t n;
-            while ((n = ::read(master_, chunk, sizeof chunk)) > 0) received_.append(chunk, n);
-            return received_.size() >= count;
-        });
-        const QByteArray got = received_.left(count);
-        received_.remove(0, got.size());
-        return got;
-    }
-
-private:
-    int master_;
-    QByteArray path_;
-    QByteArray received_;
-};
-
-QMessageBox* FindDriverMessage()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(widget);
-            box != nullptr && box->objectName() == QStringLiteral("SerialDriverMessage") &&
-            box->isVisible())
-            return box;
-    }
-    return nullptr;
 }
 
 class SerialRawLineTest : public ::testing::Test {

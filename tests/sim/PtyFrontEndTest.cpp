@@ -79,6 +79,25 @@ TEST(PtyFrontEnd, AnswersOverTheTerminalAndKeepsTheLink)
     EXPECT_FALSE(QFileInfo::exists(link)) << "the link goes with the simulator";
 }
 
+TEST(PtyFrontEnd, ANewClientHearsNothingMeantForTheOneBefore)
+{
+    SimNetwork network;
+    network.addNode(SmallNode(5));
+    PtyFrontEnd pty(network, false);
+    {
+        DriverEnd gone(pty.slavePath());
+        gone.write(Hex("02 03 07 3F 02"));
+        ASSERT_EQ(gone.read(10).size(), 10);
+        // It asks and goes before the answer comes; the adapter stays online.
+        gone.write(Hex("02 0A 04 01 01 05 0E 01 00 01 00 01"));
+    }
+    ASSERT_TRUE(corvix::test::WaitFor([&] { return pty.clientCount() == 0; }));
+
+    DriverEnd next(pty.slavePath());
+    next.write(Hex("02 03 07 3F 02"));
+    EXPECT_EQ(next.read(10), Hex("02 02 37 07 02 04 00 00 04 00"));
+}
+
 TEST(PtyFrontEnd, LineRateRoundTripTakesTheLineTime)
 {
     SimNetwork network;
