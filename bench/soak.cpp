@@ -79,6 +79,7 @@ struct Tally {
     qint64 doubled = 0;   // an answer for another request, or a second one
     qint64 browses = 0;
     qint64 onlineAgain = 0;  // times a lane had to go online again after a fault
+    qint64 cameBack = 0;     // times the driver came back online by itself
 };
 
 // One network through one driver, keeping a few requests in flight all the time.
@@ -98,12 +99,22 @@ public:
     {
         expire(now);
         if (!network_.IsOnline()) {
-            if (now >= retryAt_) {
+            // A driver still loaded (a lost bridge connection) comes back by itself; one the
+            // program closed (an interface time-out) is started again, as a user would.
+            if (offlineSince_ < 0) offlineSince_ = now;
+            const bool released = network_.DriverModule() == nullptr;
+            if (now >= retryAt_ && (released || now - offlineSince_ > 15000)) {
                 retryAt_ = now + 2000;
                 ++tally.onlineAgain;
                 network_.GoOnline([](const QList<DriverListEntry>&) { return 0; });
             }
             return;
+        }
+        if (offlineSince_ >= 0) {
+            if (network_.DriverModule() != nullptr && retryAt_ <= offlineSince_) {
+                ++tally.cameBack;
+            }
+            offlineSince_ = -1;
         }
         if (now >= nextBrowse_ && !network_.Browsing) {
             nextBrowse_ = now + BrowseEveryMs;
@@ -224,6 +235,7 @@ private:
     uint32_t nextTag_ = 1;
     qint64 nextBrowse_ = 0;
     qint64 retryAt_ = 0;
+    qint64 offlineSince_ = -1;
 };
 
 // The faults of one minute, again and again: replies dropped, slow nodes, error replies, the
@@ -241,10 +253,16 @@ public:
         network.nodeFaults[7].errorStatus =
             second >= 30 && second < 35 ? std::optional<std::uint8_t>(0x08) : std::nullopt;
         network.silentAdapter = second >= 40 && second < 45;
+        // Once a minute the bridge drops its connection after a few more requests.
+        if (second == 50 && !closeArmed_) {
+            network.bridgeFaults.closeAfterRequests = 5;
+        }
+        closeArmed_ = second == 50;
     }
 
 private:
     SimDescription& simulated_;
+    bool closeArmed_ = false;
 };
 
 void Soak(benchmark::State& state)
@@ -299,10 +317,10 @@ void Soak(benchmark::State& state)
             const Tally& t = lane->tally;
             std::printf(
                 "%-8s sent %lld, replies %lld, failures %lld, time-outs %lld, lost %lld, "
-                "doubled %lld, browses %lld, online again %lld\n",
+                "doubled %lld, browses %lld, online again %lld, came back by itself %lld\n",
                 lane->name_, qlonglong(t.sent), qlonglong(t.replies), qlonglong(t.failures),
                 qlonglong(t.timeouts), qlonglong(t.lost), qlonglong(t.doubled),
-                qlonglong(t.browses), qlonglong(t.onlineAgain));
+                qlonglong(t.browses), qlonglong(t.onlineAgain), qlonglong(t.cameBack));
             sound = sound && t.lost == 0 && t.doubled == 0;
             state.counters[std::string(lane->name_) + "_sent"] = double(t.sent);
             state.counters[std::string(lane->name_) + "_lost"] = double(t.lost);
