@@ -30,15 +30,15 @@ protected:
     void SetUp() override
     {
         UserPrompt::setCurrent(&prompt);
-        network = LoadNetworkDescription(QStringLiteral(CORVIX_SOURCE_DIR "/data/sim/demo.json"))
-                      .network;
+        network =
+            LoadNetworkDescription(QStringLiteral(CORVIX_SOURCE_DIR "/data/sim/demo.json")).network;
         channel.respond = [this](const ChannelRequest& request) {
             const RequestPath path = ParsePathText(QString::fromLatin1(request.pathText));
             const CipReply reply = network.node(std::uint8_t(request.macId))
                                        ->handle({request.service, path.classId, path.instance,
                                                  path.attribute, request.data});
-            return ScriptedAnswer{ChannelReply{0, CORVIX_TRANSFER_SUCCESS, reply.service, reply.data},
-                                  0};
+            return ScriptedAnswer{
+                ChannelReply{0, CORVIX_TRANSFER_SUCCESS, reply.service, reply.data}, 0};
         };
     }
     void TearDown() override { UserPrompt::setCurrent(nullptr); }
@@ -49,7 +49,8 @@ protected:
         TScanListTransfer run(cfg, &channel, clock);
         bool completed = false;
         QObject::connect(&run, &TScanListTransfer::finished, [&](bool done) { completed = done; });
-        const bool started = upload ? run.UploadScanList(0, nullptr) : run.DownloadScanList(0, nullptr);
+        const bool started =
+            upload ? run.UploadScanList(0, nullptr) : run.DownloadScanList(0, nullptr);
         return started && WaitFor([&] { return !run.Running(); }) && completed;
     }
 
