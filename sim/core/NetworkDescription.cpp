@@ -5,6 +5,7 @@
 #include "core/BridgeDescription.h"
 #include "core/EdsNode.h"
 #include "core/JsonFields.h"
+#include "core/ScanListDescription.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -49,10 +50,12 @@ SimScanner ParseScanner(const QJsonObject& o, const QString& where)
         Integer(o, QStringLiteral("adrSpaceTotal"), where, 0, 0xFFFF, s.adrSpaceTotal));
     if (o.contains(QStringLiteral("settings")))
         s.settings = HexField(o, QStringLiteral("settings"), where, SimScanner::SettingsSize);
-    const QJsonObject scanList = o.value(QStringLiteral("scanList")).toObject();
-    for (auto it = scanList.begin(); it != scanList.end(); ++it)
-        s.scanList[MacKey(it.key(), where)] = HexField(
-            scanList, it.key(), where + QStringLiteral(".scanList"), SimScanner::ScanRecordSize);
+    if (o.contains(QStringLiteral("scanList"))) {
+        const QJsonValue scanList = o.value(QStringLiteral("scanList"));
+        const QString listWhere = where + QStringLiteral(".scanList");
+        if (!scanList.isArray()) Fail(listWhere, QStringLiteral("expected a list of entries"));
+        ParseScanList(s, scanList.toArray(), listWhere);
+    }
     const QJsonObject faults = o.value(QStringLiteral("faultTable")).toObject();
     for (auto it = faults.begin(); it != faults.end(); ++it)
         s.faultTable[MacKey(it.key(), where)] = static_cast<std::uint8_t>(

@@ -17,6 +17,11 @@ struct SimDescription {
 //   "nodes": [{"macId", "dataRate", "quickConnect", "eds" or "identity", "values", "scanner",
 //              "faults"}, ...],
 //   "bridge": {"eds" or "identity" and "ports", "modules"}, "faults": {...}.
+// A scanner node (its EDS file describes a scanner, or it is given as "identity") has
+//   "scanner": {"runMode", "settings" (the 12 bytes of class 0x90 instance 1 as hex text),
+//               "scanList" (the entries it starts with, see ScanListDescription.h),
+//               "faultTable", "quickConnect", "addressRecovery", "configRecovery",
+//               "adrSpaceTotal", "autoAddressRecovery", "refuseRecoveryTwo"}.
 // With "eds" the identity may only add "serialNumber", "minorRevision" and "status", and
 // "values" gives initial parameter values as raw texts (see FillNodeFromEds). A node is built from
 // the EDS file its "eds" entry names (see ResolveEdsFile; relative names start in folder, the

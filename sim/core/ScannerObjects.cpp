@@ -7,6 +7,8 @@ namespace {
 constexpr std::uint8_t CloseScanList = 0x50;
 constexpr std::uint16_t MemberCount = 0x7FFF;
 constexpr std::uint8_t ProgramModeByte = 0x50;
+// Byte 9 of a scan-list record without any connection.
+constexpr char NoConnectionCode = 3;
 
 CipReply ByteReply(const CipRequest& request, int value)
 {
@@ -192,8 +194,12 @@ CipReply HandleAdr(SimScanner& s, const CipRequest& request)
 SimScanner::SimScanner()
 {
     scanList.fill(QByteArray(ScanRecordSize, '\0'));
-    for (int node = 0; node < Nodes; ++node)
+    for (int node = 0; node < Nodes; ++node) {
         scanList[node][2] = static_cast<char>(node);  // each entry names its own MAC ID
+        // The connection code of an empty entry says "no strobe, no poll": a code of 0 would
+        // mean strobed.
+        scanList[node][9] = NoConnectionCode;
+    }
 }
 
 std::uint16_t SimScanner::adrSpaceUsed() const

@@ -113,4 +113,9 @@ QString StatusText(int code)
     return statusTexts().value(code, QStringLiteral("Unknown Error"));
 }
 
+QString ReplyStatusText(const QByteArray& replyData)
+{
+    return replyData.isEmpty() ? QString() : StatusText(uint8_t(replyData[0]));
+}
+
 }  // namespace corvix

@@ -82,7 +82,7 @@ QString ClassInstanceReplyText(uint8_t requestService, uint8_t replyService, con
         }
         return text;
     }
-    return data.isEmpty() ? QString() : StatusText(uint8_t(data[0]));
+    return ReplyStatusText(data);
 }
 
 }  // namespace corvix

@@ -16,12 +16,6 @@ constexpr uint8_t SetAttributeSingleReply =
 // Some devices answer a single-attribute service with this code instead; it counts as success.
 constexpr uint8_t AlternativeSuccessReply = 0xD2;
 
-// The general status of an error reply in words; an error reply without any byte says nothing.
-QString GeneralStatusText(const QByteArray& data)
-{
-    return data.isEmpty() ? QString() : StatusText(uint8_t(data[0]));
-}
-
 }  // namespace
 
 void TDevParameterClass::setSynchronized()
@@ -134,7 +128,7 @@ void TDevParameterClass::askAboutErrorReply(const QString& text, const QByteArra
     // Further failures while the question is open ask nothing.
     suppressErrorDialog_ = true;
     const PromptButton answer = UserPrompt::current().retryIgnoreAllCancel(
-        text + u' ' + QString::number(number_) + QStringLiteral("\r\n") + GeneralStatusText(data));
+        text + u' ' + QString::number(number_) + QStringLiteral("\r\n") + ReplyStatusText(data));
     suppressErrorDialog_ = false;
     switch (answer) {
         case PromptButton::Retry:

@@ -127,8 +127,7 @@ void TDeviceNetDevice::macIdReply(const ChannelReply& reply)
         }
     } else {
         UserPrompt::current().message(
-            QStringLiteral("Error setting new MAC-ID :  ") +
-                (reply.data.isEmpty() ? QString() : StatusText(uint8_t(reply.data[0]))),
+            QStringLiteral("Error setting new MAC-ID :  ") + ReplyStatusText(reply.data),
             PromptIcon::Error);
     }
 }

@@ -69,11 +69,11 @@ public:
     std::array<bool, EntryCount> QuickConnectInScanner{};  // by MAC ID
     TADRNodeDataType AdrData;
 
-    // Bookkeeping of scan-list transfers.
+    // Bookkeeping of scan-list transfers; TScanListTransfer keeps the counters and flags.
     QObject* NotifyWindow = nullptr;
-    QString LastRequestPath;
-    uint32_t ReplyCount = 0;
-    uint32_t NextEntryIndex = 0;  // next entry a download sends, 1..65
+    QString LastRequestPath;      // path of the last entry a download wrote
+    uint32_t ReplyCount = 0;      // entry replies of the transfer; 65 once it stopped early
+    uint32_t NextEntryIndex = 0;  // next entry a transfer sends, 1..65
     QObject* DownloadWindow = nullptr;
     QObject* DownloadNetwork = nullptr;
     bool TransferError = false;

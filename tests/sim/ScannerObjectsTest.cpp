@@ -78,6 +78,7 @@ TEST(ScannerObjects, ScanListRecords)
     SimNode scanner = SmallScanner();
     QByteArray fresh(100, '\0');
     fresh[2] = 4;  // entry 5 names MAC ID 4
+    fresh[9] = 3;  // and has no connection
     const QByteArray written = Record('\x11', 101);
     RunSteps(
         scanner,
