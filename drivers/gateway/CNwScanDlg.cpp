@@ -63,6 +63,10 @@ CNwScanDlg::CNwScanDlg(QWidget* parent)
     tree_->setObjectName(QStringLiteral("4001"));
     tree_->setHeaderHidden(true);
     tree_->setRootIsDecorated(true);
+    // Room for an address with a bridge's full product name, and a module's port below it.
+    tree_->setMinimumWidth(tree_->fontMetrics().horizontalAdvance(
+                               QStringLiteral("255.255.255.255 Simulated DeviceNet bridge")) +
+                           60);
     ok_->setDefault(true);
     ok_->setEnabled(false);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));

@@ -5,6 +5,7 @@
 #include "core/EnipFrontEnd.h"
 #include "gateway/BridgeDiscovery.h"
 #include "sim/SimFixtures.h"
+#include "support/Screenshot.h"
 #include "support/WaitFor.h"
 
 #include <CorvixDriverContract.h>
@@ -230,6 +231,23 @@ TEST(GatewayDialog, ShortAndUnusableMessageTimeOutsAreExplained)
         Button(dialog, "Cancel")->click();
     });
     EXPECT_EQ(driver.statuses, QList<uint32_t>{CORVIX_NET_OFFLINE});
+    driver.close(handle);
+}
+
+TEST(GatewayDialog, BridgesFoundAndShortTimeOutScreenshot)
+{
+    InstallBridgeEds();
+    Bridges bridges;
+    Driver driver;
+    const CorvixDriverHandle handle = driver.run([&](QDialog* dialog) {
+        auto* tree = dialog->findChild<QTreeWidget*>();
+        ASSERT_TRUE(WaitFor([&] { return tree->topLevelItemCount() == 1; }));
+        tree->expandAll();
+        tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+        dialog->findChild<QLineEdit*>(QStringLiteral("4002"))->setText(QStringLiteral("2000"));
+        test::SaveScreenshot(*dialog, QStringLiteral("gateway-setup-short-timeout"));
+        Button(dialog, "Cancel")->click();
+    });
     driver.close(handle);
 }
 
