@@ -5,7 +5,6 @@
 #include "NetworkCliSupport.h"
 #include "OnlineSession.h"
 #include "base/CorvixError.h"
-#include "device/DeviceNetDevice.h"
 #include "library/LibraryFolder.h"
 #include "scanner/ScanListTransfer.h"
 
