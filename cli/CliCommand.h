@@ -27,6 +27,7 @@ CliCommand EdsCommand();
 CliCommand LibraryCommand();
 CliCommand NetworkCommand();
 CliCommand DeviceCommand();
+CliCommand ScannerCommand();
 CliCommand OnlineCommand();
 
 }  // namespace corvix::cli

@@ -1,6 +1,7 @@
 #include "NetworkCliSupport.h"
 
 #include "CliSupport.h"
+#include "device/DeviceNetDevice.h"
 #include "library/LibraryFolder.h"
 
 namespace corvix::cli {
@@ -36,6 +37,20 @@ std::unique_ptr<TDeviceNetWork> OpenNetwork(const QString& path, const QString& 
         return nullptr;
     }
     return network;
+}
+
+TDevScannerCfgClass* ScannerAt(const TDeviceNetWork& network, int macId)
+{
+    const TDeviceNetDevice* device = network.DeviceAt(macId);
+    if (!device) {
+        PrintError(QStringLiteral("No device at MAC ID %1.").arg(macId));
+        return nullptr;
+    }
+    if (!device->ScannerConfig) {
+        PrintError(QStringLiteral("The device at MAC ID %1 is no scanner.").arg(macId));
+        return nullptr;
+    }
+    return device->ScannerConfig.get();
 }
 
 bool WriteNetwork(TDeviceNetWork& network)

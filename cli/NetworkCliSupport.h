@@ -1,6 +1,7 @@
 #pragma once
 
 #include "network/DeviceNetWork.h"
+#include "scanner/DevScannerCfg.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -26,6 +27,9 @@ QString LibraryFolder(const QCommandLineParser& parser, const NetworkOptions& op
 std::optional<int> MacOption(const QCommandLineParser& parser, const NetworkOptions& options);
 // Loads a network file; nothing when it cannot be loaded (the reason went to standard error).
 std::unique_ptr<TDeviceNetWork> OpenNetwork(const QString& path, const QString& libraryFolder);
+// The scanner configuration of the device at macId; nothing (after printing why) when there is
+// no device there or it is no scanner.
+TDevScannerCfgClass* ScannerAt(const TDeviceNetWork& network, int macId);
 // Writes the network to its file; false (the reason went to standard error) when that fails.
 bool WriteNetwork(TDeviceNetWork& network);
 

@@ -237,12 +237,14 @@ int SetMac(OnlineSession& session, const QStringList& arguments)
 }  // namespace
 
 int RunOnlineParam(OnlineSession& session, const QStringList& arguments);
+int RunOnlineScanner(OnlineSession& session, const QStringList& arguments);
 
 CliCommand OnlineCommand()
 {
     return {
         QStringLiteral("online"),
-        QStringLiteral("Go online through a driver: browse, requests, parameters, MAC IDs."),
+        QStringLiteral("Go online through a driver: browse, requests, parameters, MAC IDs, "
+                       "scan lists."),
         [](const QStringList& arguments) -> int {
             QCommandLineParser parser;
             parser.setApplicationDescription(QStringLiteral(
@@ -251,7 +253,8 @@ CliCommand OnlineCommand()
                 "  request MAC SERVICE PATH [HEX]       one explicit request\n"
                 "  param read FILE.net MAC [NUMBER...]  read parameters of a device\n"
                 "  param write FILE.net MAC NUMBER VALUE  write one parameter\n"
-                "  set-mac MAC NEW                      give a node a new MAC ID"));
+                "  set-mac MAC NEW                      give a node a new MAC ID\n"
+                "  scanner upload|download FILE.net --mac S  copy a scanner's scan list"));
             parser.setOptionsAfterPositionalArgumentsMode(
                 QCommandLineParser::ParseAsPositionalArguments);
             OnlineSession::AddOptions(parser);
@@ -278,6 +281,9 @@ CliCommand OnlineCommand()
             } restore;
             if (name == QStringLiteral("param")) {
                 return RunOnlineParam(session, sub);
+            }
+            if (name == QStringLiteral("scanner")) {
+                return RunOnlineScanner(session, sub);
             }
             if (name != QStringLiteral("browse") && name != QStringLiteral("request") &&
                 name != QStringLiteral("set-mac")) {

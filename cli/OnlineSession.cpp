@@ -177,9 +177,9 @@ std::optional<int> OnlineSession::GoOnline()
     return std::nullopt;
 }
 
-bool OnlineSession::WaitUntil(const std::function<bool()>& done) const
+bool OnlineSession::WaitUntil(const std::function<bool()>& done, int steps) const
 {
-    QDeadlineTimer limit(timeoutMs);
+    QDeadlineTimer limit(qint64(timeoutMs) * steps);
     while (!done()) {
         if (limit.hasExpired()) {
             return false;

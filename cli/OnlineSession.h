@@ -37,8 +37,9 @@ public:
     std::optional<int> Prepare(const QCommandLineParser& parser, const QString& networkFile = {});
     // Goes online and waits for it; an exit code when it did not happen in time.
     std::optional<int> GoOnline();
-    // Lets events run until done() holds or the time limit passes; false on time-out.
-    bool WaitUntil(const std::function<bool()>& done) const;
+    // Lets events run until done() holds or the time limit of that many steps passes; false on
+    // time-out.
+    bool WaitUntil(const std::function<bool()>& done, int steps = 1) const;
 
     TDeviceNetWork network;
     CliPrompt prompt;

@@ -8,8 +8,8 @@ namespace corvix::cli {
 const QList<CliCommand>& AllCommands()
 {
     static const QList<CliCommand> commands = {
-        StatusTextCommand(), EdsCommand(),    LibraryCommand(),
-        NetworkCommand(),    DeviceCommand(), OnlineCommand(),
+        StatusTextCommand(), EdsCommand(),     LibraryCommand(), NetworkCommand(),
+        DeviceCommand(),     ScannerCommand(), OnlineCommand(),
     };
     return commands;
 }

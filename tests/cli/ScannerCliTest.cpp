@@ -1,0 +1,288 @@
+// "corvix scanner" on network files and "corvix online scanner" against the simulator.
+#include "CliRun.h"
+#include "SimulatorProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+using corvix::test::CliRun;
+using corvix::test::RunCorvix;
+using corvix::test::SimulatorProcess;
+
+namespace {
+
+const QString InhibitWarning = QStringLiteral(
+    "Inhibit time value is not allowed to be greater than Heart beat time value, do you want to "
+    "change this before exiting? ");
+const QString AckWarning = QStringLiteral(
+    "Heart beat time value must be at least three times larger than Acktime , do you want to "
+    "change this before exiting? ");
+
+// A network file like the simulator's demo network: the scanner at 0 with an empty scan list,
+// the drive at 5, the I/O block at 7 and the sensor at 9. Every command, the online ones too,
+// finds the EDS files in a library of the test's own.
+class ScannerCli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        oldLibrary = qgetenv("CORVIX_LIBRARY_PATH");
+        qputenv("CORVIX_LIBRARY_PATH", folder.filePath(QStringLiteral("lib")).toLocal8Bit());
+        QStringList install = {QStringLiteral("library"), QStringLiteral("install")};
+        for (const char* file : {"Velmora_DNS100_Scanner.eds", "example_ac_drive.eds",
+                                 "example_io_block.eds", "example_sensor_no_params.eds"}) {
+            install.append(QStringLiteral(CORVIX_SOURCE_DIR "/data/eds/") + QLatin1String(file));
+        }
+        ASSERT_EQ(RunCorvix(install).exitCode, 0);
+        net = folder.filePath(QStringLiteral("plant.net"));
+        ASSERT_EQ(RunCorvix({QStringLiteral("network"), QStringLiteral("new"), net}).exitCode, 0);
+        const struct {
+            const char* mac;
+            const char* key;
+        } devices[] = {{"0", "1313_12_100_1"},
+                       {"5", "1313_2_202_3"},
+                       {"7", "1313_7_101_1"},
+                       {"9", "1313_6_305_1"}};
+        for (const auto& d : devices) {
+            const CliRun run = RunCorvix({QStringLiteral("network"), QStringLiteral("add"), net,
+                                          QStringLiteral("--mac"), QLatin1String(d.mac),
+                                          QStringLiteral("--key"), QLatin1String(d.key)});
+            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        }
+    }
+    void TearDown() override { qputenv("CORVIX_LIBRARY_PATH", oldLibrary); }
+
+    // "corvix scanner ACTION FILE --mac 0 ..." on the given file.
+    static CliRun scanner(const QString& action, const QString& file,
+                          const QStringList& options = {})
+    {
+        return RunCorvix(QStringList{QStringLiteral("scanner"), action, file,
+                                     QStringLiteral("--mac"), QStringLiteral("0")} +
+                         options);
+    }
+
+    // The scanner of the file as "show --json" prints it.
+    static QJsonObject show(const QString& file)
+    {
+        const CliRun run = scanner(QStringLiteral("show"), file, {QStringLiteral("--json")});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        return QJsonDocument::fromJson(run.outBytes).object();
+    }
+
+    static QList<int> scanListMacs(const QJsonObject& scanner)
+    {
+        QList<int> macs;
+        for (const QJsonValue& entry : scanner[QStringLiteral("scanList")].toArray()) {
+            macs.append(entry[QStringLiteral("mac")].toInt());
+        }
+        return macs;
+    }
+
+    QByteArray fileBytes() const
+    {
+        QFile file(net);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+
+    QTemporaryDir folder;
+    QByteArray oldLibrary;
+    QString net;
+};
+
+TEST_F(ScannerCli, RefusalsLeaveTheFileAlone)
+{
+    ASSERT_EQ(scanner(QStringLiteral("add"), net, {QStringLiteral("--node"), QStringLiteral("5")})
+                  .exitCode,
+              0);
+    const QByteArray before = fileBytes();
+    const auto add = [](QStringList options) {
+        return QStringList{QStringLiteral("add"), QStringLiteral("--mac"), QStringLiteral("0"),
+                           QStringLiteral("--node"), QStringLiteral("9")} +
+               options;
+    };
+    const struct {
+        QStringList arguments;  // the network file goes second
+        int exitCode;
+        QString error;
+    } cases[] = {
+        {{QStringLiteral("move")}, 2, QStringLiteral("scanner needs an ACTION")},
+        {{QStringLiteral("show")}, 2, QStringLiteral("--mac needs a MAC ID")},
+        {{QStringLiteral("show"), QStringLiteral("--mac"), QStringLiteral("5")},
+         1,
+         QStringLiteral("The device at MAC ID 5 is no scanner.")},
+        {{QStringLiteral("show"), QStringLiteral("--mac"), QStringLiteral("20")},
+         1,
+         QStringLiteral("No device at MAC ID 20.")},
+        {{QStringLiteral("add"), QStringLiteral("--mac"), QStringLiteral("0")},
+         2,
+         QStringLiteral("--node needs a MAC ID")},
+        {{QStringLiteral("add"), QStringLiteral("--mac"), QStringLiteral("0"),
+          QStringLiteral("--node"), QStringLiteral("12")},
+         1,
+         QStringLiteral("No device at MAC ID 12.")},
+        {{QStringLiteral("add"), QStringLiteral("--mac"), QStringLiteral("0"),
+          QStringLiteral("--node"), QStringLiteral("5")},
+         1,
+         QStringLiteral("MAC ID 5 is in the scan list already")},
+        {add({QStringLiteral("--poll"), QStringLiteral("1")}), 2, QStringLiteral("--poll takes")},
+        {add({QStringLiteral("--strobe"), QStringLiteral("1,x")}), 2,
+         QStringLiteral("--strobe takes")},
+        {add({QStringLiteral("--cos"), QStringLiteral("1,1"), QStringLiteral("--cyclic"),
+              QStringLiteral("1,1")}),
+         2, QStringLiteral("exclude each other")},
+        {add({QStringLiteral("--keys"), QStringLiteral("VX")}), 2,
+         QStringLiteral("--keys takes the letters V, T and C.")},
+        {add({QStringLiteral("--poll-rate"), QStringLiteral("often")}), 2,
+         QStringLiteral("--poll-rate takes every or background.")},
+        {add({QStringLiteral("--poll"), QStringLiteral("256,0")}), 1,
+         QStringLiteral("Polled Rx (bytes) takes 0 to 255.")},
+        {add({QStringLiteral("--strobe"), QStringLiteral("9")}), 1,
+         QStringLiteral("Bit Strobed Rx (bytes) takes 0 to 8.")},
+        {add({QStringLiteral("--cos"), QStringLiteral("1,1"), QStringLiteral("--heartbeat"),
+              QStringLiteral("47")}),
+         1, QStringLiteral("Heart Beat Rate(ms) takes 48 to 32000.")},
+        {add({QStringLiteral("--cos"), QStringLiteral("1,1"), QStringLiteral("--heartbeat"),
+              QStringLiteral("250"), QStringLiteral("--inhibit"), QStringLiteral("300")}),
+         1, InhibitWarning},
+        {add({QStringLiteral("--cyclic"), QStringLiteral("1,1"), QStringLiteral("--heartbeat"),
+              QStringLiteral("250"), QStringLiteral("--ack"), QStringLiteral("100")}),
+         1, AckWarning},
+        {{QStringLiteral("remove"), QStringLiteral("--mac"), QStringLiteral("0"),
+          QStringLiteral("--node"), QStringLiteral("9")},
+         1,
+         QStringLiteral("MAC ID 9 is not in the scan list of the scanner at MAC ID 0.")},
+        {{QStringLiteral("settings"), QStringLiteral("--mac"), QStringLiteral("0")},
+         2,
+         QStringLiteral("settings needs --isd, --bpr, --epr or --retries.")},
+        {{QStringLiteral("settings"), QStringLiteral("--mac"), QStringLiteral("0"),
+          QStringLiteral("--bpr"), QStringLiteral("10001")},
+         2,
+         QStringLiteral("--bpr takes 0 to 10000.")},
+        {{QStringLiteral("settings"), QStringLiteral("--mac"), QStringLiteral("0"),
+          QStringLiteral("--isd"), QStringLiteral("1"), QStringLiteral("--retries"),
+          QStringLiteral("256")},
+         2,
+         QStringLiteral("--retries takes 0 to 255.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        QStringList arguments = QStringList{QStringLiteral("scanner")} + c.arguments;
+        arguments.insert(2, net);
+        const CliRun run = RunCorvix(arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_TRUE(run.err.contains(c.error)) << run.err.toStdString();
+        EXPECT_EQ(fileBytes(), before);
+    }
+}
+
+TEST_F(ScannerCli, AddSettingsShowRemove)
+{
+    const QStringList steps[] = {
+        {QStringLiteral("add"), QStringLiteral("--node"), QStringLiteral("5"),
+         QStringLiteral("--poll"), QStringLiteral("4,4"), QStringLiteral("--poll-rate"),
+         QStringLiteral("background"), QStringLiteral("--keys"), QStringLiteral("vc")},
+        {QStringLiteral("add"), QStringLiteral("--node"), QStringLiteral("7"),
+         QStringLiteral("--cos"), QStringLiteral("1,1"), QStringLiteral("--heartbeat"),
+         QStringLiteral("300"), QStringLiteral("--ack"), QStringLiteral("100"),
+         QStringLiteral("--inhibit"), QStringLiteral("10"), QStringLiteral("--inactive")},
+        // The sensor's EDS file: a bit-strobed connection with one input byte.
+        {QStringLiteral("add"), QStringLiteral("--node"), QStringLiteral("9"),
+         QStringLiteral("--no-automap")},
+        {QStringLiteral("settings"), QStringLiteral("--isd"), QStringLiteral("20"),
+         QStringLiteral("--bpr"), QStringLiteral("3"), QStringLiteral("--epr"),
+         QStringLiteral("100"), QStringLiteral("--retries"), QStringLiteral("5")},
+    };
+    for (const QStringList& step : steps) {
+        const CliRun run = scanner(step.first(), net, step.mid(1));
+        ASSERT_EQ(run.exitCode, 0) << step.join(u' ').toStdString() << run.err.toStdString();
+    }
+    const QJsonObject expected = QJsonDocument::fromJson(R"({
+        "mac": 0, "interscanDelay": 20, "backgroundPollRatio": 3, "expectedPacketRate": 100,
+        "transmitRetries": 5, "scanList": [
+        {"mac": 5, "active": true,
+         "keys": {"vendorId": 1313, "productType": 0, "productCode": 202},
+         "connections": {"poll": {"rxSize": 4, "txSize": 4, "rate": "background"}},
+         "heartbeat": 48, "ack": 0, "inhibit": 0, "sharedInputs": false, "mapped": true},
+        {"mac": 7, "active": false,
+         "keys": {"vendorId": 1313, "productType": 7, "productCode": 101},
+         "connections": {"changeOfState": {"rxSize": 1, "txSize": 1}},
+         "heartbeat": 300, "ack": 100, "inhibit": 10, "sharedInputs": false, "mapped": true},
+        {"mac": 9, "active": true,
+         "keys": {"vendorId": 1313, "productType": 6, "productCode": 305},
+         "connections": {"strobe": {"rxSize": 1, "txBit": 0}},
+         "heartbeat": 48, "ack": 0, "inhibit": 0, "sharedInputs": false, "mapped": false}]})")
+                                     .object();
+    EXPECT_EQ(show(net), expected);
+
+    ASSERT_EQ(
+        scanner(QStringLiteral("remove"), net, {QStringLiteral("--node"), QStringLiteral("7")})
+            .exitCode,
+        0);
+    EXPECT_EQ(scanListMacs(show(net)), (QList<int>{5, 9}));
+    const CliRun text = scanner(QStringLiteral("show"), net);
+    EXPECT_TRUE(text.out.contains(QStringLiteral("Interscan delay: 20 ms")))
+        << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains(
+        QStringLiteral("MAC  5  active  keys 1313/0/202  poll Rx 4 Tx 4 (background)  heartbeat "
+                       "48 ack 0 inhibit 0  mapped")))
+        << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains(QStringLiteral("strobe Rx 1 Tx bit 0")))
+        << text.out.toStdString();
+}
+
+TEST_F(ScannerCli, UploadAddDownloadUploadThroughEachDriver)
+{
+    SimulatorProcess serial;
+    SimulatorProcess gateway({QStringLiteral("--enip"), QStringLiteral("127.0.0.1:0")});
+    ASSERT_FALSE(serial.endpoint.isEmpty());
+    ASSERT_FALSE(gateway.endpoint.isEmpty());
+    const struct {
+        const char* name;
+        QStringList online;
+    } drivers[] = {
+        {"serial", serial.driverOptions()},
+        {"gateway",
+         {QStringLiteral("online"), QStringLiteral("--driver"), QStringLiteral("GatewayDriver"),
+          QStringLiteral("--settings"),
+          QStringLiteral("EtherNet/IP,127.0.0.1,%1,02 00,1000")
+              .arg(gateway.endpoint.section(u':', 1, 1)),
+          QStringLiteral("--timeout"), QStringLiteral("3000")}},
+    };
+    const QString copy = folder.filePath(QStringLiteral("copy.net"));
+    for (const auto& d : drivers) {
+        SCOPED_TRACE(d.name);
+        const auto online = [&d](const QString& action, const QString& file) {
+            return RunCorvix(d.online + QStringList{QStringLiteral("scanner"), action, file,
+                                                    QStringLiteral("--mac"), QStringLiteral("0")});
+        };
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(net, copy));
+
+        CliRun run = online(QStringLiteral("upload"), net);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(scanListMacs(show(net)), (QList<int>{5, 7}));
+
+        ASSERT_EQ(scanner(QStringLiteral("add"), net,
+                          {QStringLiteral("--node"), QStringLiteral("9"), QStringLiteral("--poll"),
+                           QStringLiteral("1,0")})
+                      .exitCode,
+                  0);
+        run = online(QStringLiteral("download"), net);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        run = online(QStringLiteral("upload"), copy);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(scanListMacs(show(copy)), (QList<int>{5, 7, 9}));
+        EXPECT_EQ(show(copy), show(net));
+        ASSERT_EQ(
+            scanner(QStringLiteral("remove"), net, {QStringLiteral("--node"), QStringLiteral("9")})
+                .exitCode,
+            0);
+    }
+}
+
+}  // namespace
