@@ -11,6 +11,7 @@
 #include "core/EnipFrontEnd.h"
 #include "core/NetworkDescription.h"
 #include "core/PtyFrontEnd.h"
+#include "link/RequestPathText.h"
 #include "network/DeviceNetWork.h"
 
 #include <benchmark/benchmark.h>
@@ -125,9 +126,16 @@ public:
         }
     }
 
-    void Finish(qint64 now)
+    // Lets the requests still in flight end as they would, each within its limit, before the
+    // lane goes offline: a run that stops in the middle of a fault counts nothing as lost early.
+    void Finish(const QElapsedTimer& clock)
     {
-        expire(now + RequestLimitMs + 1);
+        const qint64 end = clock.elapsed() + RequestLimitMs + 1;
+        while (!pending_.empty() && clock.elapsed() < end) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            expire(clock.elapsed());
+        }
+        expire(end);
         network_.ReleaseDriver();
     }
 
@@ -206,8 +214,7 @@ private:
     {
         const int instance = 1 + int(random_.bounded(10));
         const QByteArray parameter =
-            "20 0F 24 " + QByteArray::number(instance, 16).rightJustified(2, '0').toUpper() +
-            " 30 01";
+            BuildPathText({0x0F, uint16_t(instance), uint8_t(1)}).toLatin1();
         switch (random_.bounded(5)) {
             case 0:
             case 1:
@@ -260,6 +267,13 @@ public:
         closeArmed_ = second == 50;
     }
 
+    void Clear()
+    {
+        simulated_.network.nodeFaults.clear();
+        simulated_.network.networkFaults = {};
+        simulated_.network.silentAdapter = false;
+    }
+
 private:
     SimDescription& simulated_;
     bool closeArmed_ = false;
@@ -309,8 +323,9 @@ void Soak(benchmark::State& state)
         }
         ticker.stop();
         const qint64 growthKb = residentAfterWarmUp > 0 ? ResidentKb() - residentAfterWarmUp : 0;
-        serial.Finish(clock.elapsed());
-        gateway.Finish(clock.elapsed());
+        faults.Clear();
+        serial.Finish(clock);
+        gateway.Finish(clock);
 
         bool sound = growthKb < 2048;
         for (const Lane* lane : {&serial, &gateway}) {
