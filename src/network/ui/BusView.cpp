@@ -1,8 +1,8 @@
 #include "network/ui/BusView.h"
 
 #include "device/DeviceNetDevice.h"
-#include "library/LibraryFolder.h"
 #include "library/TDeviceNetLib.h"
+#include "network/DeviceIconFile.h"
 #include "network/DeviceNetWork.h"
 #include "network/ui/StateImages.h"
 
@@ -109,23 +109,8 @@ TDeviceNetDevice* TBusView::DeviceAt(const QPoint& viewportPoint) const
 
 QPixmap TBusView::DeviceIcon(const TDeviceNetDevice& device)
 {
-    const QString library = network_.Library().LibraryPath();
-    const QString key = QStringLiteral("%1_%2_%3_%4")
-                            .arg(device.VendorCode)
-                            .arg(device.ProductType)
-                            .arg(device.ProductCode)
-                            .arg(device.MajorRevision);
-    QStringList candidates;
-    if (!device.WithoutEds) {
-        candidates << QStringLiteral("EDS\\") + key + QStringLiteral(".ico");
-    }
-    candidates << QStringLiteral("Icons\\profile%1.ico").arg(device.ProductType)
-               << QStringLiteral("ICONS\\Default.ico");
-    for (const QString& candidate : candidates) {
-        const QString file = FindLibraryFile(library, candidate);
-        if (file.isEmpty()) {
-            continue;
-        }
+    const QString file = DeviceIconFile(network_.Library().LibraryPath(), device);
+    if (!file.isEmpty()) {
         auto found = icons_.find(file);
         if (found == icons_.end()) {
             // Library icons are often 16 x 16 only; the bus view shows them at full icon size.
