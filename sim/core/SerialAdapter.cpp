@@ -68,6 +68,7 @@ std::uint16_t Word(const QByteArray& bytes, int offset)
 
 void SerialAdapter::receive(const QByteArray& bytes, std::int64_t nowUs)
 {
+    bytesReceived_ += bytes.size();
     std::int64_t readyUs = nowUs;
     if (lineRate_) {
         inputLineFreeUs_ = std::max<double>(inputLineFreeUs_, nowUs) + bytes.size() * ByteTimeUs;
@@ -250,6 +251,7 @@ QByteArray SerialAdapter::takeDue(std::int64_t nowUs)
         if (item.endsRequest) requestInProgress_ = false;
         out.append(item.frame);
     }
+    bytesSent_ += out.size();
     return out;
 }
 

@@ -36,6 +36,11 @@ public:
     // Called with one decoded line for every request to a node, for the verbose log.
     std::function<void(const QString&)> log;
 
+    // Every byte that came from the driver and every byte handed out to go on the line, frames
+    // of every kind: what line-time figures are reckoned from.
+    std::int64_t bytesReceived() const { return bytesReceived_; }
+    std::int64_t bytesSent() const { return bytesSent_; }
+
 private:
     struct Pending {
         std::int64_t dueUs;
@@ -60,6 +65,8 @@ private:
     double inputLineFreeUs_ = 0;
     double outputLineFreeUs_ = 0;
     bool delayedReply_ = false;  // set while queuing a reply the node answers late
+    std::int64_t bytesReceived_ = 0;
+    std::int64_t bytesSent_ = 0;
 
     // Receive framing
     bool synchronised_ = false;
