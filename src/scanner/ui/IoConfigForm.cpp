@@ -86,9 +86,9 @@ TIOConfigForm::TIOConfigForm(QWidget* owner, TDeviceNetDevice& node, TDeviceNetD
     active_ = checkBox(this, "Active", QStringLiteral("Active Node"));
     ok_ = new QPushButton(QStringLiteral("&Ok"), this);
     cancel_ = new QPushButton(QStringLiteral("C&ancel"), this);
-    static_cast<QPushButton*>(ok_)->setDefault(true);
-    connect(ok_, &QAbstractButton::clicked, this, &TIOConfigForm::accept);
-    connect(cancel_, &QAbstractButton::clicked, this, &TIOConfigForm::reject);
+    ok_->setDefault(true);
+    connect(ok_, &QPushButton::clicked, this, &TIOConfigForm::accept);
+    connect(cancel_, &QPushButton::clicked, this, &TIOConfigForm::reject);
     layOut();
 
     auto* help = new QAction(this);

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
@@ -109,8 +109,8 @@ private:
     QCheckBox* productCodeKey_;
 
     QCheckBox* active_;
-    QAbstractButton* ok_;
-    QAbstractButton* cancel_;
+    QPushButton* ok_;
+    QPushButton* cancel_;
 };
 
 }  // namespace corvix
