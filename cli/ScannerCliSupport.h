@@ -27,14 +27,17 @@ struct ScannerOptions {
     QCommandLineOption pollRate{QStringLiteral("poll-rate"),
                                 QStringLiteral("add: every (scan cycle) or background."),
                                 QStringLiteral("RATE")};
-    QCommandLineOption heartbeat{QStringLiteral("heartbeat"),
-                                 QStringLiteral("add: heartbeat or send rate, 48..32000 ms."),
-                                 QStringLiteral("MS")};
-    QCommandLineOption ack{QStringLiteral("ack"), QStringLiteral("add: ack time, 0..32000 ms."),
+    QCommandLineOption heartbeat{
+        QStringLiteral("heartbeat"),
+        QStringLiteral("add: heartbeat or send rate, 48..32000 ms; a new entry takes 250."),
+        QStringLiteral("MS")};
+    QCommandLineOption ack{QStringLiteral("ack"),
+                           QStringLiteral("add: ack time, 0..32000 ms; a new entry takes 16."),
                            QStringLiteral("MS")};
-    QCommandLineOption inhibit{QStringLiteral("inhibit"),
-                               QStringLiteral("add: inhibit time, 0..32000 ms."),
-                               QStringLiteral("MS")};
+    QCommandLineOption inhibit{
+        QStringLiteral("inhibit"),
+        QStringLiteral("add: inhibit time, 0..32000 ms; a new entry takes 1."),
+        QStringLiteral("MS")};
     QCommandLineOption keys{QStringLiteral("keys"),
                             QStringLiteral("add: identity keys the scanner checks: V vendor, T "
                                            "product type, C product code (default VTC)."),

@@ -57,9 +57,16 @@ TIoConfigValues IoConfigFromEntry(const TScanListEntry& entry, const TDeviceNetD
     v.PollTxSize = entry.PollTxSize;
     v.CosRxSize = entry.CosRxSize;
     v.CosTxSize = entry.CosTxSize;
-    v.HeartbeatTime = clamped(entry.HeartbeatTime, HeartbeatRange);
-    v.AckTime = clamped(entry.AckTime, AckRange);
-    v.InhibitTime = clamped(entry.InhibitTime, InhibitRange);
+    // A node just added to the scan list has neither a connection nor timing yet; it opens with
+    // the controls' own defaults (TIoConfigValues) rather than 0 pulled up to the heartbeat's
+    // minimum, which would leave a change-of-state connection at its fastest possible rate.
+    const bool brandNew = (entry.ConnectionFlags & ConnectionTypes) == 0 &&
+                          entry.HeartbeatTime == 0 && entry.AckTime == 0 && entry.InhibitTime == 0;
+    if (!brandNew) {
+        v.HeartbeatTime = clamped(entry.HeartbeatTime, HeartbeatRange);
+        v.AckTime = clamped(entry.AckTime, AckRange);
+        v.InhibitTime = clamped(entry.InhibitTime, InhibitRange);
+    }
     v.StrobeEnabled = (entry.ConnectionFlags & ScanListBitStrobed) != 0;
     v.PollEnabled = (entry.ConnectionFlags & ScanListPolled) != 0;
     v.CosEnabled = (entry.ConnectionFlags & (ScanListChangeOfState | ScanListCyclic)) != 0;
@@ -135,19 +142,32 @@ QString IoRangeError(const TIoConfigValues& v)
     return {};
 }
 
-QString IoOkWarning(const TIoConfigValues& v)
+TIoTimingConflict IoOkTimingConflict(const TIoConfigValues& v)
 {
     const TIoControlsEnabled enabled = IoControlsEnabled(v);
     if (enabled.InhibitTime && enabled.HeartbeatTime && v.HeartbeatTime < v.InhibitTime) {
-        return QStringLiteral(
-            "Inhibit time value is not allowed to be greater than Heart beat time value, do "
-            "you want to change this before exiting? ");
+        return TIoTimingConflict::InhibitAboveHeartbeat;
     }
     if (enabled.AckTime && enabled.HeartbeatTime && v.AckTime != 0 &&
         v.HeartbeatTime / 3 < v.AckTime) {
-        return QStringLiteral(
-            "Heart beat time value must be at least three times larger than Acktime , do you "
-            "want to change this before exiting? ");
+        return TIoTimingConflict::AckTooLong;
+    }
+    return TIoTimingConflict::None;
+}
+
+QString IoOkWarning(const TIoConfigValues& v)
+{
+    switch (IoOkTimingConflict(v)) {
+        case TIoTimingConflict::InhibitAboveHeartbeat:
+            return QStringLiteral(
+                "Inhibit time value is not allowed to be greater than Heart beat time value, do "
+                "you want to change this before exiting? ");
+        case TIoTimingConflict::AckTooLong:
+            return QStringLiteral(
+                "Heart beat time value must be at least three times larger than Acktime , do you "
+                "want to change this before exiting? ");
+        case TIoTimingConflict::None:
+            break;
     }
     return {};
 }

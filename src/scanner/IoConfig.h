@@ -56,7 +56,8 @@ inline constexpr TIoRange InhibitRange{0, 32000};
 
 // The values the dialog opens with for the node's entry: the entry's own, pulled into the
 // controls' ranges, or the connections and sizes of the node's EDS file when the entry has no
-// connection yet. Keys are checked where the entry holds one.
+// connection yet. An entry without connection and timing (a node just added) opens with the
+// timing defaults of TIoConfigValues. Keys are checked where the entry holds one.
 TIoConfigValues IoConfigFromEntry(const TScanListEntry& entry, const TDeviceNetDevice& node,
                                   bool slaveMode);
 
@@ -100,7 +101,10 @@ TIoTimingMarks IoTimingMarks(const TIoConfigValues& values);
 QString IoRangeError(const TIoConfigValues& values);
 
 // The question OK asks before closing, about enabled timing boxes that contradict each other;
-// empty when there is none.
+// empty when there is none. IoOkTimingConflict names the rule the question is about, so the
+// dialog knows which answer keeps it open and which box then takes the cursor.
+enum class TIoTimingConflict { None, InhibitAboveHeartbeat, AckTooLong };
+TIoTimingConflict IoOkTimingConflict(const TIoConfigValues& values);
 QString IoOkWarning(const TIoConfigValues& values);
 
 // OK: writes the values into the node's entry of the scanner configuration. A changed entry is

@@ -207,7 +207,7 @@ TEST_F(ScannerCli, AddSettingsShowRemove)
         {"mac": 5, "active": true,
          "keys": {"vendorId": 1313, "productType": 0, "productCode": 202},
          "connections": {"poll": {"rxSize": 4, "txSize": 4, "rate": "background"}},
-         "heartbeat": 48, "ack": 0, "inhibit": 0, "sharedInputs": false, "mapped": true},
+         "heartbeat": 250, "ack": 16, "inhibit": 1, "sharedInputs": false, "mapped": true},
         {"mac": 7, "active": false,
          "keys": {"vendorId": 1313, "productType": 7, "productCode": 101},
          "connections": {"changeOfState": {"rxSize": 1, "txSize": 1}},
@@ -215,7 +215,7 @@ TEST_F(ScannerCli, AddSettingsShowRemove)
         {"mac": 9, "active": true,
          "keys": {"vendorId": 1313, "productType": 6, "productCode": 305},
          "connections": {"strobe": {"rxSize": 1, "txBit": 0}},
-         "heartbeat": 48, "ack": 0, "inhibit": 0, "sharedInputs": false, "mapped": false}]})")
+         "heartbeat": 250, "ack": 16, "inhibit": 1, "sharedInputs": false, "mapped": false}]})")
                                      .object();
     EXPECT_EQ(show(net), expected);
 
@@ -229,7 +229,7 @@ TEST_F(ScannerCli, AddSettingsShowRemove)
         << text.out.toStdString();
     EXPECT_TRUE(text.out.contains(
         QStringLiteral("MAC  5  active  keys 1313/0/202  poll Rx 4 Tx 4 (background)  heartbeat "
-                       "48 ack 0 inhibit 0  mapped")))
+                       "250 ack 16 inhibit 1  mapped")))
         << text.out.toStdString();
     EXPECT_TRUE(text.out.contains(QStringLiteral("strobe Rx 1 Tx bit 0")))
         << text.out.toStdString();

@@ -7,14 +7,13 @@
 #include "device/ui/EdsForm.h"
 #include "network/ui/BusView.h"
 #include "network/ui/DeviceNetWorkWindow.h"
+#include "support/HelpProbe.h"
 #include "support/WaitFor.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTabWidget>
-#include <QTextBrowser>
 
 using namespace corvix;
 using namespace corvix::test;
@@ -49,18 +48,6 @@ protected:
             captions.append(window.PageControl().tabText(i));
         }
         return captions;
-    }
-
-    // What the window's F1 key runs.
-    static void pressF1(QWidget& window)
-    {
-        for (QAction* action : window.actions()) {
-            if (action->shortcut() == QKeySequence(Qt::Key_F1)) {
-                action->trigger();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no F1 key";
     }
 
     ExampleLibrary library;
@@ -170,19 +157,8 @@ TEST_F(DeviceWindowTest, HelpFollowsTheActivePage)
                  {DevicePage::Eds, "welcometopic.htm"}};
     for (const auto& c : cases) {
         window->PageControl().setCurrentIndex(window->PageIndex(c.page));
-        pressF1(*window);
-        QTextBrowser* browser = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->isVisible() && top->windowTitle() == "Velmora Corvix Help") {
-                browser = top->findChild<QTextBrowser*>();
-            }
-        }
-        ASSERT_NE(browser, nullptr) << c.topic;
-        // The test binaries have no help folder beside them: the page names the missing topic.
-        EXPECT_TRUE(browser->source().fileName() == QLatin1String(c.topic) ||
-                    browser->toPlainText().contains(QLatin1String(c.topic)))
-            << c.topic;
-        browser->window()->close();
+        PressF1(*window);
+        EXPECT_TRUE(HelpShowsAndCloses(QLatin1String(c.topic))) << c.topic;
     }
 }
 

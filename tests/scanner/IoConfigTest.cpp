@@ -24,12 +24,15 @@ TEST(IoConfig, FillsFromTheEntryOrTheDeviceDefaults)
         bool slaveMode;
         std::function<void(TIoConfigValues&)> expected;  // changes to the values of a bare entry
     } const cases[] = {
-        {"a bare entry pulls the timing boxes into their ranges",
-         [](TScanListEntry&, TDeviceNetDevice&) {}, false,
+        {"a bare entry opens with the timing defaults 250/16/1",
+         [](TScanListEntry&, TDeviceNetDevice&) {}, false, [](TIoConfigValues&) {}},
+        {"an entry without connection keeps timing it holds, pulled into range",
+         [](TScanListEntry& e, TDeviceNetDevice&) { e.AckTime = 20; }, false,
+         [](TIoConfigValues& v) { v.HeartbeatTime = 48, v.AckTime = 20, v.InhibitTime = 0; }},
+        {"an entry with a connection but no timing is not new",
+         [](TScanListEntry& e, TDeviceNetDevice&) { e.ConnectionFlags = ScanListPolled; }, false,
          [](TIoConfigValues& v) {
-             v.HeartbeatTime = 48;
-             v.AckTime = 0;
-             v.InhibitTime = 0;
+             v.PollEnabled = true, v.HeartbeatTime = 48, v.AckTime = 0, v.InhibitTime = 0;
          }},
         {"a new polled node takes its EDS sizes",
          [](TScanListEntry&, TDeviceNetDevice& d) {
@@ -40,7 +43,6 @@ TEST(IoConfig, FillsFromTheEntryOrTheDeviceDefaults)
          },
          false,
          [](TIoConfigValues& v) {
-             v.HeartbeatTime = 48, v.AckTime = 0, v.InhibitTime = 0;
              v.PollEnabled = true, v.PollTxSize = 2, v.PollRxSize = 4, v.StrobeSize = 3;
          }},
         {"a cyclic default takes the cyclic sizes",
@@ -51,7 +53,6 @@ TEST(IoConfig, FillsFromTheEntryOrTheDeviceDefaults)
          },
          false,
          [](TIoConfigValues& v) {
-             v.HeartbeatTime = 48, v.AckTime = 0, v.InhibitTime = 0;
              v.StrobeEnabled = true, v.StrobeBit = true;
              v.CosEnabled = true, v.Cyclic = true, v.CosRxSize = 6, v.CosTxSize = 7;
          }},
