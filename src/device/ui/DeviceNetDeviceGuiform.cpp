@@ -11,6 +11,7 @@
 #include "device/ui/ScannerPagePlaceholder.h"
 #include "network/DeviceFile.h"
 #include "network/DeviceNetWork.h"
+#include "scanner/ui/ScanListForm.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -91,7 +92,8 @@ QWidget* TDeviceNetDeviceGuiform::createPage(DevicePage page)
             parameterPage_ = new TParameterForm(network_, device_);
             return parameterPage_;
         case DevicePage::ScanList:
-            return new TScannerPagePlaceholder(QStringLiteral("The scan list editor"));
+            scanListPage_ = new TScanListForm(network_, device_);
+            return scanListPage_;
         case DevicePage::InputMapping:
             return new TScannerPagePlaceholder(QStringLiteral("The input mapping editor"));
         case DevicePage::OutputMapping:
@@ -120,6 +122,11 @@ TParameterForm* TDeviceNetDeviceGuiform::ParameterPage() const
     return parameterPage_;
 }
 
+TScanListForm* TDeviceNetDeviceGuiform::ScanListPage() const
+{
+    return scanListPage_;
+}
+
 TAdvancedform* TDeviceNetDeviceGuiform::AdvancedPage() const
 {
     return advancedPage_;
@@ -144,11 +151,14 @@ void TDeviceNetDeviceGuiform::ActivatePage()
         case DevicePage::Parameter:
             parameterPage_->FormRefresh();
             break;
+        case DevicePage::ScanList:
+            scanListPage_->PageRefresh();
+            break;
         case DevicePage::Advanced:
             advancedPage_->Activate();
             break;
         default:
-            break;  // the scanner pages and the EDS page show nothing that changes
+            break;  // the other scanner pages and the EDS page show nothing that changes
     }
 }
 
@@ -190,10 +200,18 @@ void TDeviceNetDeviceGuiform::LoadFromFile()
     if (parameterPage_) {
         parameterPage_->FormRefresh();
     }
+    if (scanListPage_) {
+        scanListPage_->RefreshScanner();
+    }
 }
 
 void TDeviceNetDeviceGuiform::SaveToFile()
 {
+    // The file keeps the scanner settings; a scan rate the scanner cannot keep up with is
+    // better questioned now than found on the plant floor.
+    if (scanListPage_ && !scanListPage_->ScanRateAccepted()) {
+        return;
+    }
     FileDialogRequest request =
         dataFileRequest(FileDialogRequest::Mode::Save, QStringLiteral("Save device data"));
     if (!device_->Name.isEmpty() && IsFileSafeName(device_->Name)) {
@@ -231,13 +249,18 @@ void TDeviceNetDeviceGuiform::closeEvent(QCloseEvent* event)
     if (!closing_) {
         closing_ = true;
         // Values edited here but not written would silently differ from the device's.
-        if (!deviceGone_ && network_->IsOnline() && parameterPage_) {
-            parameterPage_->SameAsNetWork();
+        if (!deviceGone_ && network_->IsOnline()) {
+            if (parameterPage_) {
+                parameterPage_->SameAsNetWork();
+            }
+            if (scanListPage_) {
+                scanListPage_->ClosePrompt();
+            }
         }
     }
-    // A download the question started needs the window on the screen (hiding it ends a run):
-    // the window stays until the download has ended, then closes.
-    if (parameterPage_ && !parameterPage_->Idle() && !deviceGone_) {
+    // A download the questions started needs the window on the screen (hiding it ends a run):
+    // the window stays until the transfers have ended, then closes.
+    if (!deviceGone_ && !PagesIdle()) {
         event->ignore();
         closeWhenIdle();
         return;
@@ -246,17 +269,30 @@ void TDeviceNetDeviceGuiform::closeEvent(QCloseEvent* event)
     deleteLater();
 }
 
+bool TDeviceNetDeviceGuiform::PagesIdle() const
+{
+    return (!parameterPage_ || parameterPage_->Idle()) && (!scanListPage_ || scanListPage_->Idle());
+}
+
 void TDeviceNetDeviceGuiform::closeWhenIdle()
 {
-    if (closeWhenIdle_) {
+    if (closeWhenIdle_ || closeWhenScanListIdle_) {
         return;
     }
-    closeWhenIdle_ = connect(parameterPage_, &TParameterForm::idleChanged, this, [this](bool idle) {
-        if (idle) {
+    const auto closeOnceIdle = [this] {
+        if (PagesIdle()) {
             disconnect(closeWhenIdle_);
+            disconnect(closeWhenScanListIdle_);
             close();
         }
-    });
+    };
+    if (parameterPage_) {
+        closeWhenIdle_ = connect(parameterPage_, &TParameterForm::idleChanged, this, closeOnceIdle);
+    }
+    if (scanListPage_) {
+        closeWhenScanListIdle_ =
+            connect(scanListPage_, &TScanListForm::idleChanged, this, closeOnceIdle);
+    }
 }
 
 void TDeviceNetDeviceGuiform::followDeviceList()
@@ -269,6 +305,9 @@ void TDeviceNetDeviceGuiform::followDeviceList()
         deviceGone_ = true;
         if (parameterPage_) {
             parameterPage_->AbandonTransfer();
+        }
+        if (scanListPage_) {
+            scanListPage_->AbandonTransfer();
         }
         close();
         return;

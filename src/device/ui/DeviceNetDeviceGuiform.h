@@ -16,6 +16,7 @@ class TAdvancedform;
 class TDeviceNetDevice;
 class TDeviceNetWork;
 class TParameterForm;
+class TScanListForm;
 
 // Posted to a device window when its network went online or offline: the active page is
 // activated again so that it shows what the new state allows.
@@ -39,6 +40,7 @@ public:
     int PageIndex(DevicePage page) const;
     TParameterForm* ParameterPage() const;
     TAdvancedform* AdvancedPage() const;
+    TScanListForm* ScanListPage() const;
 
     // Runs what the active page does when it becomes active.
     void ActivatePage();
@@ -58,6 +60,8 @@ private:
     FileDialogRequest dataFileRequest(FileDialogRequest::Mode mode, const QString& caption) const;
     // The device was deleted from its network or rebuilt: the window closes without asking.
     void followDeviceList();
+    // No page runs a transfer.
+    bool PagesIdle() const;
     void closeWhenIdle();
 
     TDeviceNetWork* network_;
@@ -66,6 +70,7 @@ private:
     QList<DevicePage> pages_;  // by tab index
     QPointer<TParameterForm> parameterPage_;
     QPointer<TAdvancedform> advancedPage_;
+    QPointer<TScanListForm> scanListPage_;
     QPushButton* loadButton_;
     QPushButton* saveButton_;
     QPushButton* helpButton_;
@@ -73,6 +78,7 @@ private:
     bool deviceGone_ = false;
     bool closing_ = false;
     QMetaObject::Connection closeWhenIdle_;
+    QMetaObject::Connection closeWhenScanListIdle_;
 };
 
 }  // namespace corvix

@@ -260,6 +260,13 @@ void TIOConfigForm::layOut()
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+void TIOConfigForm::CheckActiveAndKeys()
+{
+    for (QCheckBox* box : {active_, vendorKey_, productTypeKey_, productCodeKey_}) {
+        box->setChecked(true);
+    }
+}
+
 void TIOConfigForm::showValues(const TIoConfigValues& v)
 {
     filling_ = true;

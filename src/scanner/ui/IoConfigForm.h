@@ -37,6 +37,9 @@ public:
     void SetSharedInputs(bool on);
 
     TIoConfigValues Values() const;
+    // "Active Node" and the three identity keys checked: how the scan list page opens the
+    // dialog for a node it adds or edits, so the scanner verifies what the user chose.
+    void CheckActiveAndKeys();
     // The user changed a connection choice or a size since the dialog opened; applying then
     // starts the entry afresh, which drops its mappings.
     bool Changed() const { return changed_; }

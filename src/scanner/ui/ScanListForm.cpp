@@ -1,0 +1,566 @@
+#include "scanner/ui/ScanListForm.h"
+
+#include "base/UserPrompt.h"
+#include "base/WindowMessage.h"
+#include "device/DeviceNetDevice.h"
+#include "library/LibraryFolder.h"
+#include "library/TDeviceNetLib.h"
+#include "network/DeviceIconFile.h"
+#include "network/DeviceNetWork.h"
+#include "network/ui/StateImages.h"
+#include "scanner/DevScannerCfg.h"
+#include "scanner/IoConfig.h"
+#include "scanner/ScanListMapping.h"
+#include "scanner/ScanListTransfer.h"
+#include "scanner/ScanRateCheck.h"
+#include "scanner/ui/IoConfigForm.h"
+#include "scanner/ui/KeyMismatchForm.h"
+#include "scanner/ui/ScanRateCheckForm.h"
+#include "scanner/ui/ScannerProgressForm.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace corvix {
+
+namespace {
+
+constexpr int ListIconSize = 32;
+
+const QString UploadQuestion = QStringLiteral(
+    "The scanlist may not be synchronized, do you want to upload this before entering?");
+const QString DownloadQuestion = QStringLiteral(
+    "The scanlist may not be synchronized, do you want to download this before exiting?");
+
+// The mark of a node whose inputs this scanner shares with the scanner that owns it: two
+// linked rings in the icon's lower right corner.
+QPixmap WithSharedInputsMark(const QPixmap& icon)
+{
+    QPixmap marked = icon;
+    QPainter painter(&marked);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal size = marked.width() * 0.5;
+    const QRectF badge(marked.width() - size, marked.height() - size, size, size);
+    painter.setPen(QPen(QColor(0x1f, 0x5f, 0xbf), 1));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(badge.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(0x1f, 0x5f, 0xbf), qMax(1.5, size / 9)));
+    const qreal ring = size * 0.42;
+    const QPointF centre = badge.center();
+    painter.drawEllipse(QRectF(centre.x() - ring * 0.85, centre.y() - ring / 2, ring, ring));
+    painter.drawEllipse(QRectF(centre.x() - ring * 0.15, centre.y() - ring / 2, ring, ring));
+    return marked;
+}
+
+QSpinBox* SettingBox(int maximum, QWidget* parent)
+{
+    auto* box = new QSpinBox(parent);
+    box->setRange(0, maximum);
+    box->setMinimumWidth(90);
+    return box;
+}
+
+QLabel* ListCaption(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
+
+}  // namespace
+
+TScanListForm::TScanListForm(TDeviceNetWork* network, TDeviceNetDevice* scanner, QWidget* parent)
+    : QWidget(parent),
+      network_(network),
+      scanner_(scanner),
+      upload_(new QPushButton(QStringLiteral("Upload scanlist"), this)),
+      download_(new QPushButton(QStringLiteral("Download scanlist"), this)),
+      available_(new QListWidget(this)),
+      added_(new QListWidget(this)),
+      add_(new QPushButton(QStringLiteral("Add ->"), this)),
+      remove_(new QPushButton(QStringLiteral("<- Remove"), this)),
+      addAll_(new QPushButton(QStringLiteral("Add all ->>"), this)),
+      removeAll_(new QPushButton(QStringLiteral("<<- Remove all"), this)),
+      editSlave_(new QPushButton(QStringLiteral("Edit Slave"), this)),
+      automap_(new QCheckBox(QStringLiteral("Automap on add"), this)),
+      interscanDelay_(SettingBox(65535, this)),
+      backgroundPollRatio_(SettingBox(10000, this)),
+      expectedPacketRate_(SettingBox(65535, this)),
+      transmitRetries_(SettingBox(65535, this))
+{
+    setWindowTitle(QStringLiteral("&Scanlist"));
+    if (scanner_->ScannerConfig) {
+        transfer_ = std::make_unique<TScanListTransfer>(*scanner_->ScannerConfig,
+                                                        &network_->Channel());
+        connect(transfer_.get(), &TScanListTransfer::finished, this,
+                &TScanListForm::transferFinished);
+    }
+
+    for (QListWidget* list : {available_, added_}) {
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list->setIconSize(QSize(ListIconSize, ListIconSize));
+        list->setUniformItemSizes(true);
+    }
+    automap_->setChecked(true);
+
+    auto* lists = new QHBoxLayout;
+    auto* availableColumn = new QVBoxLayout;
+    availableColumn->addWidget(ListCaption(QStringLiteral("Available"), this));
+    availableColumn->addWidget(available_, 1);
+    auto* buttons = new QVBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* button : {add_, remove_, addAll_, removeAll_}) {
+        buttons->addWidget(button);
+    }
+    buttons->addSpacing(12);
+    buttons->addWidget(editSlave_);
+    buttons->addStretch();
+    auto* addedColumn = new QVBoxLayout;
+    addedColumn->addWidget(ListCaption(QStringLiteral("Added"), this));
+    addedColumn->addWidget(added_, 1);
+    // Each list gets half of the width beside the buttons.
+    lists->addLayout(availableColumn, 1);
+    lists->addLayout(buttons, 0);
+    lists->addLayout(addedColumn, 1);
+
+    auto* settings = new QGroupBox(QStringLiteral("Scanner settings"), this);
+    auto* settingsLayout = new QGridLayout(settings);
+    const struct {
+        const char* caption;
+        QSpinBox* box;
+    } rows[] = {{"Interscan Delay (ms):", interscanDelay_},
+                {"Background Poll Ratio:", backgroundPollRatio_},
+                {"Expected Packet Rate:", expectedPacketRate_},
+                {"Transmit Retries:", transmitRetries_}};
+    for (int row = 0; row < 4; ++row) {
+        auto* label = new QLabel(QString::fromLatin1(rows[row].caption), settings);
+        label->setBuddy(rows[row].box);
+        settingsLayout->addWidget(label, row / 2, (row % 2) * 2);
+        settingsLayout->addWidget(rows[row].box, row / 2, (row % 2) * 2 + 1);
+    }
+    settingsLayout->setColumnStretch(4, 1);
+
+    auto* transfers = new QHBoxLayout;
+    transfers->addWidget(upload_);
+    transfers->addWidget(download_);
+    transfers->addStretch();
+    transfers->addWidget(automap_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(transfers);
+    layout->addLayout(lists, 1);
+    layout->addWidget(settings);
+
+    connect(upload_, &QPushButton::clicked, this, &TScanListForm::UploadScanList);
+    connect(download_, &QPushButton::clicked, this, &TScanListForm::DownloadScanList);
+    connect(add_, &QPushButton::clicked, this, &TScanListForm::AddSelected);
+    connect(remove_, &QPushButton::clicked, this, &TScanListForm::RemoveSelected);
+    connect(addAll_, &QPushButton::clicked, this, &TScanListForm::AddAll);
+    connect(removeAll_, &QPushButton::clicked, this, &TScanListForm::RemoveAll);
+    connect(editSlave_, &QPushButton::clicked, this, &TScanListForm::EditSlave);
+    connect(available_, &QListWidget::itemDoubleClicked, this, &TScanListForm::AddSelected);
+    connect(added_, &QListWidget::itemDoubleClicked, this, &TScanListForm::EditSlave);
+    connect(added_, &QListWidget::itemSelectionChanged, this, &TScanListForm::updateEditSlave);
+    connect(added_, &QListWidget::currentItemChanged, this, &TScanListForm::updateEditSlave);
+    for (QSpinBox* box :
+         {interscanDelay_, backgroundPollRatio_, expectedPacketRate_, transmitRetries_}) {
+        connect(box, &QSpinBox::valueChanged, this, &TScanListForm::settingChanged);
+    }
+    connect(network_, &TDeviceNetWork::deviceListChanged, this, &TScanListForm::RefreshScanner);
+
+    RefreshScanner();
+    setTransferButtons(network_->IsOnline());
+    editSlave_->setEnabled(false);
+}
+
+TScanListForm::~TScanListForm()
+{
+    // The transfer reports to this page; it must not outlive it mid-run.
+    if (transfer_) {
+        transfer_->Stop();
+    }
+}
+
+QList<TDeviceNetDevice*> TScanListForm::networkDevices() const
+{
+    QList<TDeviceNetDevice*> devices;
+    for (const auto& device : network_->Devices()) {
+        devices.append(device.get());
+    }
+    return devices;
+}
+
+void TScanListForm::RefreshScanner()
+{
+    refresh(false);
+}
+
+void TScanListForm::refresh(bool checkKeys)
+{
+    if (!scanner_->ScannerConfig) {
+        return;
+    }
+    // The key mismatch dialog runs the event loop: a refresh asked for meanwhile runs after
+    // this one, with the key check if either asked for it.
+    if (refreshing_) {
+        refreshAgain_ = true;
+        checkKeysAgain_ = checkKeysAgain_ || checkKeys;
+        return;
+    }
+    refreshing_ = true;
+    showSettings();
+    KeyMismatchResolver resolver;
+    if (checkKeys) {
+        resolver = [this](const TKeyMismatch& mismatch) {
+            return TKeyMismatchForm::Ask(mismatch, this);
+        };
+    }
+    view_ = BuildScanListView(*scanner_, networkDevices(), resolver);
+    fillList(*available_, view_.Available);
+    fillList(*added_, view_.Added);
+    updateEditSlave();
+    refreshing_ = false;
+    if (refreshAgain_) {
+        const bool check = checkKeysAgain_;
+        refreshAgain_ = checkKeysAgain_ = false;
+        refresh(check);
+    }
+}
+
+void TScanListForm::fillList(QListWidget& list, const QList<TScanListViewItem>& items)
+{
+    list.clear();
+    for (const TScanListViewItem& entry : items) {
+        auto* item = new QListWidgetItem(itemIcon(entry), entry.Caption, &list);
+        item->setData(Qt::UserRole, entry.MacId);
+        if (entry.RemovedFromConfiguration()) {
+            item->setToolTip(QStringLiteral(
+                "The scan list holds MAC ID %1, but the network has no device there.")
+                                 .arg(entry.MacId));
+        }
+    }
+}
+
+QIcon TScanListForm::itemIcon(const TScanListViewItem& item) const
+{
+    const QString library = network_->Library().LibraryPath();
+    QString file;
+    if (item.Device) {
+        file = DeviceIconFile(library, *item.Device);
+    } else {
+        file = FindLibraryFile(library, QStringLiteral("ICONS\\removed from config.ico"));
+    }
+    const QIcon icon = file.isEmpty() ? StateImages::GenericDevice() : QIcon(file);
+    QPixmap pixmap = icon.pixmap(QSize(ListIconSize, ListIconSize));
+    if (pixmap.size() != QSize(ListIconSize, ListIconSize)) {
+        pixmap = pixmap.scaled(ListIconSize, ListIconSize, Qt::KeepAspectRatio,
+                               Qt::SmoothTransformation);
+    }
+    return QIcon(item.SharedInputsMark ? WithSharedInputsMark(pixmap) : pixmap);
+}
+
+TDeviceNetDevice* TScanListForm::deviceOf(const QListWidgetItem* item) const
+{
+    return item ? network_->DeviceAt(item->data(Qt::UserRole).toInt()) : nullptr;
+}
+
+void TScanListForm::showSettings()
+{
+    const TDevScannerCfgClass& cfg = *scanner_->ScannerConfig;
+    const QSignalBlocker blockers[] = {QSignalBlocker(interscanDelay_),
+                                       QSignalBlocker(backgroundPollRatio_),
+                                       QSignalBlocker(expectedPacketRate_),
+                                       QSignalBlocker(transmitRetries_)};
+    interscanDelay_->setValue(cfg.InterscanDelay);
+    backgroundPollRatio_->setValue(cfg.BackgroundPollRatio);
+    expectedPacketRate_->setValue(cfg.ExpectedPacketRate);
+    transmitRetries_->setValue(cfg.TransmitRetries);
+}
+
+void TScanListForm::settingChanged()
+{
+    TDevScannerCfgClass& cfg = *scanner_->ScannerConfig;
+    cfg.InterscanDelay = uint16_t(interscanDelay_->value());
+    cfg.BackgroundPollRatio = uint16_t(backgroundPollRatio_->value());
+    cfg.ExpectedPacketRate = uint16_t(expectedPacketRate_->value());
+    // The scanner keeps the retries in one byte.
+    cfg.TransmitRetries = uint8_t(transmitRetries_->value() & 0xFF);
+    markEdited();
+}
+
+void TScanListForm::markEdited()
+{
+    scanner_->ScannerConfig->Saved = false;
+    scanner_->ScannerConfig->NotSynchronized = true;
+}
+
+void TScanListForm::AddSelected()
+{
+    QList<TDeviceNetDevice*> nodes;
+    for (QListWidgetItem* item : available_->selectedItems()) {
+        if (TDeviceNetDevice* node = deviceOf(item)) {
+            nodes.append(node);
+        }
+    }
+    if (nodes.isEmpty()) {
+        return;
+    }
+    markEdited();
+    // One dialog for the first node; the others take its settings.
+    TIOConfigForm dialog(this, *nodes.first(), *scanner_);
+    dialog.CheckActiveAndKeys();
+    if (HeldByAnotherScanner(*scanner_, networkDevices(), nodes.first()->MacId)) {
+        dialog.SetSharedInputs(true);
+    }
+    if (dialog.exec() == QDialog::Accepted) {
+        applyToNodes(dialog, nodes, nodes.first());
+    }
+    RefreshScanner();
+}
+
+void TScanListForm::AddAll()
+{
+    available_->selectAll();
+    AddSelected();
+}
+
+void TScanListForm::RemoveSelected()
+{
+    const QList<QListWidgetItem*> selected = added_->selectedItems();
+    if (selected.isEmpty()) {
+        return;
+    }
+    markEdited();
+    for (const QListWidgetItem* item : selected) {
+        scanner_->ScannerConfig->RemoveEntriesOfMacId(item->data(Qt::UserRole).toInt());
+    }
+    RefreshScanner();
+}
+
+void TScanListForm::RemoveAll()
+{
+    added_->selectAll();
+    RemoveSelected();
+}
+
+void TScanListForm::EditSlave()
+{
+    TDeviceNetDevice* focused = deviceOf(added_->currentItem());
+    if (!focused) {
+        return;  // a node removed from the network has nothing to configure
+    }
+    markEdited();
+    TIOConfigForm dialog(this, *focused, *scanner_);
+    dialog.CheckActiveAndKeys();
+    if (dialog.exec() == QDialog::Accepted) {
+        QList<TDeviceNetDevice*> nodes;
+        for (QListWidgetItem* item : added_->selectedItems()) {
+            if (TDeviceNetDevice* node = deviceOf(item)) {
+                nodes.append(node);
+            }
+        }
+        if (!nodes.contains(focused)) {
+            nodes.prepend(focused);
+        }
+        for (TDeviceNetDevice* node : nodes) {
+            if (node != focused) {
+                scanner_->ScannerConfig->RemoveEntriesOfMacId(node->MacId);
+            }
+        }
+        applyToNodes(dialog, nodes, focused);
+    }
+    RefreshScanner();
+}
+
+void TScanListForm::applyToNodes(const TIOConfigForm& dialog,
+                                 const QList<TDeviceNetDevice*>& nodes, TDeviceNetDevice* shownNode)
+{
+    TDevScannerCfgClass& cfg = *scanner_->ScannerConfig;
+    const QList<TDeviceNetDevice*> devices = networkDevices();
+    for (TDeviceNetDevice* node : nodes) {
+        if (node == shownNode) {
+            continue;  // OK of the dialog wrote its entry
+        }
+        // The other nodes take the dialog's choices, each as its own kind of node: its slave
+        // mode and whether another scanner owns it are its own.
+        TIoConfigValues values = dialog.Values();
+        values.SlaveMode = node == scanner_;
+        values.SharedInputs = false;
+        if (HeldByAnotherScanner(*scanner_, devices, node->MacId)) {
+            SetSharedInputs(values);
+        }
+        ApplyIoConfig(values, true, cfg, *node);
+    }
+    if (automap_->isChecked()) {
+        automap(nodes);
+    }
+}
+
+void TScanListForm::automap(const QList<TDeviceNetDevice*>& nodes)
+{
+    TDevScannerCfgClass& cfg = *scanner_->ScannerConfig;
+    QStringList unmapped;
+    for (const TDeviceNetDevice* node : nodes) {
+        for (const TUnmappedMessage& message :
+             MapScanlistEntry(cfg, cfg.FindEntryByMacId(node->MacId))) {
+            unmapped.append(UnmappedMessageText(cfg, node->MacId, message));
+        }
+    }
+    if (!unmapped.isEmpty()) {
+        UserPrompt::current().message(unmapped.join(u'\n'), PromptIcon::Warning);
+    }
+}
+
+void TScanListForm::updateEditSlave()
+{
+    editSlave_->setEnabled(deviceOf(added_->currentItem()) != nullptr &&
+                           !added_->selectedItems().isEmpty());
+}
+
+bool TScanListForm::Idle() const
+{
+    return !transfer_ || !transfer_->Running();
+}
+
+void TScanListForm::AbandonTransfer()
+{
+    if (transfer_) {
+        transfer_->Stop();
+    }
+    closeProgress();
+}
+
+void TScanListForm::setTransferButtons(bool enabled)
+{
+    upload_->setEnabled(enabled && transfer_);
+    download_->setEnabled(enabled && transfer_);
+}
+
+bool TScanListForm::ScanRateAccepted()
+{
+    if (!scanner_->ScannerConfig ||
+        !ScanRateNeedsWarning(*scanner_->ScannerConfig, view_.HasIo)) {
+        return true;
+    }
+    return TScanRateEPRCheckForm::ConfirmScanRate(this);
+}
+
+void TScanListForm::UploadScanList()
+{
+    startTransfer(true);
+}
+
+void TScanListForm::DownloadScanList()
+{
+    if (ScanRateAccepted()) {
+        startTransfer(false);
+    }
+}
+
+bool TScanListForm::startTransfer(bool upload)
+{
+    if (!transfer_ || transfer_->Running()) {
+        return false;
+    }
+    setTransferButtons(false);
+    progress_ = new TScannerProgressform(this);
+    connect(progress_, &TScannerProgressform::cancelled, transfer_.get(), &StepMachine::Stop);
+    progress_->show();
+    const bool started = upload ? transfer_->UploadScanList(scanner_->MacId, this)
+                                : transfer_->DownloadScanList(scanner_->MacId, this);
+    if (!started) {
+        closeProgress();
+        setTransferButtons(network_->IsOnline());
+        return false;
+    }
+    Q_EMIT idleChanged(false);
+    return true;
+}
+
+void TScanListForm::transferFinished()
+{
+    closeProgress();
+    setTransferButtons(network_->IsOnline());
+    refresh(true);
+    Q_EMIT idleChanged(true);
+}
+
+void TScanListForm::closeProgress()
+{
+    if (progress_) {
+        progress_->hide();
+        progress_->deleteLater();
+        progress_ = nullptr;
+    }
+}
+
+bool TScanListForm::event(QEvent* event)
+{
+    if (const WindowMessage* message = AsWindowMessage(event)) {
+        const bool uploading = message->id() == ScanListUploadProgressMessage;
+        if (uploading || message->id() == ScanListDownloadProgressMessage) {
+            const int done = int(scanner_->ScannerConfig->ReplyCount);
+            if (progress_) {
+                progress_->Step(
+                    (uploading ? QStringLiteral("Reading record No :")
+                               : QStringLiteral("Writing record No :")) +
+                        QString::number(done),
+                    done);
+            }
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void TScanListForm::PageRefresh()
+{
+    const bool online = network_->IsOnline();
+    if (!online) {
+        askedOnShow_ = false;
+        if (transfer_ && transfer_->Running()) {
+            transfer_->Stop();
+        }
+        closeProgress();
+    }
+    if (Idle()) {
+        setTransferButtons(online);
+    }
+    refresh(true);
+}
+
+void TScanListForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!network_->IsOnline() || !scanner_->ScannerConfig || askedOnShow_ || !Idle()) {
+        return;
+    }
+    askedOnShow_ = true;
+    if (scanner_->ScannerConfig->NotSynchronized &&
+        UserPrompt::current().confirmYesNo(UploadQuestion)) {
+        // After the page is on the screen, so the progress window has its owner to sit on.
+        QMetaObject::invokeMethod(this, &TScanListForm::UploadScanList, Qt::QueuedConnection);
+    }
+}
+
+void TScanListForm::ClosePrompt()
+{
+    if (scanner_->ScannerConfig && scanner_->ScannerConfig->NotSynchronized && Idle() &&
+        UserPrompt::current().confirmYesNo(DownloadQuestion)) {
+        DownloadScanList();
+    }
+}
+
+}  // namespace corvix

@@ -1,0 +1,241 @@
+// The scan list page offline: its lists, moving nodes through the I/O configuration dialog
+// (one dialog for many nodes), the settings boxes, and the scan-rate question before a
+// download and before saving the device file.
+#include "base/ScriptedPrompt.h"
+#include "device/DeviceNetDevice.h"
+#include "device/ui/DeviceNetDeviceGuiform.h"
+#include "network/DeviceNetWork.h"
+#include "network/NetworkFixtures.h"
+#include "scanner/DevScannerCfg.h"
+#include "scanner/ui/IoConfigForm.h"
+#include "scanner/ui/ScanListForm.h"
+#include "scanner/ui/ScanRateCheckForm.h"
+#include "support/Screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <functional>
+
+namespace corvix {
+namespace {
+
+using test::ExampleLibrary;
+using test::SaveScreenshot;
+
+constexpr int ScannerMac = 0;
+
+QStringList Captions(const QListWidget& list)
+{
+    QStringList captions;
+    for (int row = 0; row < list.count(); ++row) {
+        captions.append(list.item(row)->text());
+    }
+    return captions;
+}
+
+void Select(QListWidget& list, const QList<int>& macIds)
+{
+    list.clearSelection();
+    for (int row = 0; row < list.count(); ++row) {
+        if (macIds.contains(list.item(row)->data(Qt::UserRole).toInt())) {
+            list.item(row)->setSelected(true);
+            list.setCurrentItem(list.item(row), QItemSelectionModel::Select);
+        }
+    }
+}
+
+QPushButton* ButtonOf(QWidget& dialog, const QString& text)
+{
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+// Answers the next modal dialog of type Dialog: `act` gets it (and may change it), then the
+// button `press` is clicked. Counts the dialogs answered.
+template <typename Dialog>
+void AnswerNextDialog(int& answered, const QString& press,
+                      std::function<void(Dialog&)> act = [](Dialog&) {})
+{
+    QTimer::singleShot(0, [&answered, press, act] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        ++answered;
+        act(*dialog);
+        QPushButton* button = ButtonOf(*dialog, press);
+        ASSERT_NE(button, nullptr) << press.toStdString();
+        button->click();
+    });
+}
+
+// The example network offline: the DNS100 scanner at 0 holding the drive at 5, the I/O block
+// at 7 and the sensor at 9 not in its scan list.
+class ScanListFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UserPrompt::setCurrent(&prompt);
+        network.AddDevice(ScannerMac, 1313, 12, 100, 1, QString());
+        network.AddDevice(5, 1313, 2, 202, 3, QString());
+        network.AddDevice(7, 1313, 7, 101, 1, QString());
+        network.AddDevice(9, 1313, 6, 305, 1, QStringLiteral("Line sensor"));
+        TScanListEntry& drive = cfg().ScanList[cfg().FindEntryByMacId(5) - 1];
+        drive.MacId = 5;
+        drive.Active = 1;
+        drive.ConnectionFlags = ScanListPolled;
+        drive.PollRxSize = drive.PollTxSize = 4;
+        drive.VendorKey = 1313, drive.ProductTypeKey = 2, drive.ProductCodeKey = 202;
+        page = std::make_unique<TScanListForm>(&network, scanner());
+    }
+    void TearDown() override
+    {
+        page.reset();
+        UserPrompt::setCurrent(nullptr);
+    }
+
+    TDeviceNetDevice* scanner() const { return network.DeviceAt(ScannerMac); }
+    TDevScannerCfgClass& cfg() const { return *scanner()->ScannerConfig; }
+
+    ScriptedPrompt prompt;
+    ExampleLibrary library;
+    TDeviceNetWork network{library.path()};
+    std::unique_ptr<TScanListForm> page;
+};
+
+TEST_F(ScanListFormTest, ListsTheNetworkAndEnablesEditSlaveForAnAddedNode)
+{
+    EXPECT_EQ(Captions(page->AvailableList()).size(), 3);
+    EXPECT_TRUE(Captions(page->AvailableList()).first().endsWith(QStringLiteral(" ( Slave Mode )")));
+    EXPECT_TRUE(Captions(page->AvailableList()).contains(QStringLiteral("9, Line sensor")));
+    ASSERT_EQ(page->AddedList().count(), 1);
+    EXPECT_TRUE(page->AddedList().item(0)->text().startsWith(QStringLiteral("5, ")));
+    EXPECT_FALSE(page->UploadButton().isEnabled()) << "offline";
+    EXPECT_FALSE(page->EditSlaveButton().isEnabled());
+    Select(page->AddedList(), {5});
+    EXPECT_TRUE(page->EditSlaveButton().isEnabled());
+
+    // A node removed from the network stays in the scan list until the user removes it.
+    network.DeleteDevice(5);
+    EXPECT_EQ(Captions(page->AddedList()), QStringList{"5, Removed from Configuration"});
+    Select(page->AddedList(), {5});
+    EXPECT_FALSE(page->EditSlaveButton().isEnabled()) << "nothing to configure";
+    page->RemoveSelected();
+    EXPECT_EQ(page->AddedList().count(), 0);
+    EXPECT_FALSE(cfg().IsInScanList(5));
+}
+
+TEST_F(ScanListFormTest, AddingSeveralNodesShowsOneDialogAndGivesAllTheSameSettings)
+{
+    cfg().Saved = true;
+    cfg().NotSynchronized = false;
+    int dialogs = 0;
+    AnswerNextDialog<TIOConfigForm>(dialogs, QStringLiteral("&Ok"));
+    Select(page->AvailableList(), {7, 9});
+    page->AddSelected();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(cfg().IsInScanList(7));
+    EXPECT_TRUE(cfg().IsInScanList(9));
+    const TScanListEntry& block = cfg().ScanList[cfg().FindEntryByMacId(7) - 1];
+    const TScanListEntry& sensor = cfg().ScanList[cfg().FindEntryByMacId(9) - 1];
+    EXPECT_EQ(block.ConnectionFlags, sensor.ConnectionFlags);
+    EXPECT_EQ(block.PollRxSize, sensor.PollRxSize);
+    EXPECT_EQ(block.StrobeRxSize, sensor.StrobeRxSize);
+    EXPECT_EQ(sensor.ProductCodeKey, 305) << "each node keeps its own identity keys";
+    EXPECT_EQ(block.ProductCodeKey, 101);
+    EXPECT_EQ(page->AddedList().count(), 3);
+    EXPECT_FALSE(cfg().Saved);
+    EXPECT_TRUE(cfg().NotSynchronized);
+    // "Automap on add" placed the new nodes' data in the tables.
+    EXPECT_GT(sensor.InputMap[0].BitLength + block.InputMap[0].BitLength, 0);
+
+    // Cancel adds nothing.
+    AnswerNextDialog<TIOConfigForm>(dialogs, QStringLiteral("C&ancel"));
+    page->AddAll();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(page->AddedList().count(), 3);
+
+    page->RemoveAll();
+    EXPECT_EQ(page->AddedList().count(), 0);
+    EXPECT_FALSE(cfg().IsInScanList(5));
+}
+
+TEST_F(ScanListFormTest, SettingsBoxesWriteTheConfiguration)
+{
+    cfg().Saved = true;
+    page->TransmitRetriesBox().setValue(300);
+    page->InterscanDelayBox().setValue(20);
+    page->BackgroundPollRatioBox().setValue(10000);
+    page->ExpectedPacketRateBox().setValue(65535);
+    EXPECT_EQ(cfg().TransmitRetries, 44) << "one byte of 300";
+    EXPECT_EQ(cfg().InterscanDelay, 20);
+    EXPECT_EQ(cfg().BackgroundPollRatio, 10000);
+    EXPECT_EQ(cfg().ExpectedPacketRate, 65535);
+    EXPECT_FALSE(cfg().Saved);
+    EXPECT_EQ(page->BackgroundPollRatioBox().maximum(), 10000);
+}
+
+TEST_F(ScanListFormTest, ScanRateQuestionGuardsDownloadAndSave)
+{
+    struct Case {
+        const char* name;
+        int interscanDelay;
+        bool withIo;
+        bool asked;
+    } const cases[] = {
+        {"delay over three packet intervals with I/O", 300, true, true},
+        {"delay of three packet intervals", 225, true, false},
+        {"no node exchanges data", 300, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.withIo) {
+            cfg().RemoveEntriesOfMacId(5);
+        }
+        page->ExpectedPacketRateBox().setValue(75);
+        page->InterscanDelayBox().setValue(c.interscanDelay);
+        page->RefreshScanner();
+        int asked = 0;
+        if (c.asked) {
+            AnswerNextDialog<TScanRateEPRCheckForm>(asked, QStringLiteral("No"));
+        }
+        EXPECT_EQ(page->ScanRateAccepted(), !c.asked);
+        EXPECT_EQ(asked, c.asked ? 1 : 0);
+    }
+
+    // Saving the device file asks first; "No" saves nothing.
+    page->InterscanDelayBox().setValue(300);
+    TScanListEntry& drive = cfg().ScanList[cfg().FindEntryByMacId(5) - 1];
+    drive.MacId = 5, drive.Active = 1, drive.ConnectionFlags = ScanListPolled, drive.PollRxSize = 4;
+    TDeviceNetDeviceGuiform window(&network, scanner(), QIcon(), nullptr);
+    window.ScanListPage()->RefreshScanner();
+    int asked = 0;
+    AnswerNextDialog<TScanRateEPRCheckForm>(asked, QStringLiteral("No"));
+    window.SaveToFile();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(prompt.fileRequests().isEmpty());
+}
+
+TEST_F(ScanListFormTest, Screenshot)
+{
+    cfg().SharedInputs = true;
+    TScanListEntry& block = cfg().ScanList[cfg().FindEntryByMacId(7) - 1];
+    block.MacId = 7, block.Active = 1, block.ConnectionFlags = ScanListPolled;
+    block.PollRxSize = block.PollTxSize = 1, block.EntryFlags = ScanListSharedInputs;
+    page->RefreshScanner();
+    page->resize(560, 420);
+    page->show();
+    SaveScreenshot(*page, QStringLiteral("scan-list-page"));
+}
+
+}  // namespace
+}  // namespace corvix
