@@ -11,8 +11,9 @@ namespace {
 
 QString NodeCaption(const TDeviceNetDevice& device)
 {
-    return QStringLiteral("%1, %2").arg(device.MacId).arg(
-        device.Name.isEmpty() ? device.ProductName : device.Name);
+    return QStringLiteral("%1, %2")
+        .arg(device.MacId)
+        .arg(device.Name.isEmpty() ? device.ProductName : device.Name);
 }
 
 bool ExchangesIo(const TScanListEntry& entry)
@@ -25,8 +26,9 @@ bool ExchangesIo(const TScanListEntry& entry)
 
 const TDeviceNetDevice* DeviceOfMacId(const QList<TDeviceNetDevice*>& devices, int macId)
 {
-    const auto found = std::find_if(devices.begin(), devices.end(),
-                                    [macId](const TDeviceNetDevice* d) { return d->MacId == macId; });
+    const auto found =
+        std::find_if(devices.begin(), devices.end(),
+                     [macId](const TDeviceNetDevice* d) { return d->MacId == macId; });
     return found == devices.end() ? nullptr : *found;
 }
 
@@ -90,9 +92,9 @@ bool CheckKeys(TDevScannerCfgClass& cfg, const TDeviceNetDevice& device,
 
 QString KeyMismatchText(const TKeyMismatch& mismatch)
 {
-    const QString name =
-        mismatch.NodeName.size() > 25 ? mismatch.NodeName.left(16) + QStringLiteral("...")
-                                      : mismatch.NodeName;
+    const QString name = mismatch.NodeName.size() > 25
+                             ? mismatch.NodeName.left(16) + QStringLiteral("...")
+                             : mismatch.NodeName;
     return QStringLiteral("Verification of node %1 (%2) mismatched").arg(mismatch.MacId).arg(name);
 }
 
@@ -136,9 +138,9 @@ TScanListView BuildScanListView(TDeviceNetDevice& scanner,
             if (resolveMismatch && !CheckKeys(*cfg, *device, resolveMismatch)) {
                 continue;
             }
-            const auto available =
-                std::find_if(view.Available.begin(), view.Available.end(),
-                             [macId](const TScanListViewItem& item) { return item.MacId == macId; });
+            const auto available = std::find_if(
+                view.Available.begin(), view.Available.end(),
+                [macId](const TScanListViewItem& item) { return item.MacId == macId; });
             TScanListViewItem item = *available;
             view.Available.erase(available);
             if (cfg->HasSharedInputs(macId)) {
@@ -148,8 +150,7 @@ TScanListView BuildScanListView(TDeviceNetDevice& scanner,
             view.Added.append(item);
         }
         // Any node with I/O data makes the scan rate matter, not only the last one listed.
-        view.HasIo =
-            view.HasIo || ExchangesIo(cfg->ScanList[cfg->FindEntryByMacId(macId) - 1]);
+        view.HasIo = view.HasIo || ExchangesIo(cfg->ScanList[cfg->FindEntryByMacId(macId) - 1]);
     }
     for (auto item = view.Available.begin(); item != view.Available.end();) {
         if (item->Device == &scanner ||

@@ -36,7 +36,7 @@ struct TScanListView {
 // A scan-list entry whose identity keys differ from the device now at its MAC ID.
 struct TKeyMismatch {
     int MacId = 0;
-    QString NodeName;  // the device's name, or its product name when it has none
+    QString NodeName;            // the device's name, or its product name when it has none
     uint16_t EntryKeys[3] = {};  // vendor ID, product type, product code as the entry holds them
     int DeviceValues[3] = {};    // the same of the device
 };

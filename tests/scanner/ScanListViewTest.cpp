@@ -63,7 +63,8 @@ protected:
     {
         QStringList captions;
         for (const TScanListViewItem& item : items) {
-            captions.append(item.Caption + (item.SharedInputsMark ? QStringLiteral(" [mark]") : ""));
+            captions.append(item.Caption +
+                            (item.SharedInputsMark ? QStringLiteral(" [mark]") : ""));
         }
         return captions;
     }
@@ -79,11 +80,11 @@ TEST_F(ScanListViewTest, SplitsTheNetworkIntoAvailableAndAddedNodes)
     Poll(otherCfg(), 5);
 
     const TScanListView view = BuildScanListView(scanner(), network());
-    EXPECT_EQ(Captions(view.Available),
-              (QStringList{"0, Scanner ( Slave Mode )", "1, Scanner"}))
+    EXPECT_EQ(Captions(view.Available), (QStringList{"0, Scanner ( Slave Mode )", "1, Scanner"}))
         << "the node owned by the other scanner is not offered to a scanner without shared inputs";
-    EXPECT_EQ(Captions(view.Added), (QStringList{"7, I/O block", "12, Flow Sensor ( Shared inputs ) [mark]",
-                                                 "40, Removed from Configuration"}));
+    EXPECT_EQ(Captions(view.Added),
+              (QStringList{"7, I/O block", "12, Flow Sensor ( Shared inputs ) [mark]",
+                           "40, Removed from Configuration"}));
     EXPECT_TRUE(view.Added[2].RemovedFromConfiguration());
     EXPECT_TRUE(view.HasIo);
 
@@ -104,16 +105,15 @@ TEST_F(ScanListViewTest, AnyNodeWithDataMakesTheScanRateMatter)
     } const cases[] = {
         {"empty scan list", [](TDevScannerCfgClass&) {}, false},
         {"polled with input data", [](TDevScannerCfgClass& c) { Poll(c, 5); }, true},
-        {"polled without sizes",
-         [](TDevScannerCfgClass& c) { Poll(c, 5).PollRxSize = 0; }, false},
+        {"polled without sizes", [](TDevScannerCfgClass& c) { Poll(c, 5).PollRxSize = 0; }, false},
         {"strobed with input data",
          [](TDevScannerCfgClass& c) {
              TScanListEntry& e = Poll(c, 5);
              e.ConnectionFlags = ScanListBitStrobed, e.StrobeRxSize = 1;
          },
          true},
-        {"change of state only", [](TDevScannerCfgClass& c) { Poll(c, 5).ConnectionFlags = ScanListChangeOfState; },
-         false},
+        {"change of state only",
+         [](TDevScannerCfgClass& c) { Poll(c, 5).ConnectionFlags = ScanListChangeOfState; }, false},
         {"a node with data before one without",
          [](TDevScannerCfgClass& c) {
              Poll(c, 5);
@@ -141,17 +141,40 @@ TEST_F(ScanListViewTest, KeyCheckAsksAboutChangedDevicesOnly)
         uint16_t keysAfter[3];
     } const cases[] = {
         {"matching keys", 6, 60, 1, KeyMismatchChoice::Remove, false, true, {1, 6, 60}},
-        {"product type key 0 is never checked", 0, 99, 1, KeyMismatchChoice::Remove, false, true,
+        {"product type key 0 is never checked",
+         0,
+         99,
+         1,
+         KeyMismatchChoice::Remove,
+         false,
+         true,
          {1, 0, 99}},
         {"Ignore keeps both", 6, 61, 1, KeyMismatchChoice::Ignore, true, true, {1, 6, 61}},
-        {"Update takes the device's identity", 9, 61, 3, KeyMismatchChoice::Update, true, true,
+        {"Update takes the device's identity",
+         9,
+         61,
+         3,
+         KeyMismatchChoice::Update,
+         true,
+         true,
          {1, 6, 60}},
-        {"Update leaves an unchecked vendor unchecked", 9, 61, 0, KeyMismatchChoice::Update, true,
-         true, {0, 6, 60}},
-        {"an unchecked vendor is no mismatch", 6, 60, 0, KeyMismatchChoice::Remove, false, true,
+        {"Update leaves an unchecked vendor unchecked",
+         9,
+         61,
+         0,
+         KeyMismatchChoice::Update,
+         true,
+         true,
          {0, 6, 60}},
-        {"Remove takes the node out", 6, 61, 1, KeyMismatchChoice::Remove, true, false,
-         {0, 0, 0}},
+        {"an unchecked vendor is no mismatch",
+         6,
+         60,
+         0,
+         KeyMismatchChoice::Remove,
+         false,
+         true,
+         {0, 6, 60}},
+        {"Remove takes the node out", 6, 61, 1, KeyMismatchChoice::Remove, true, false, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,8 +202,7 @@ TEST_F(ScanListViewTest, KeyCheckAsksAboutChangedDevicesOnly)
         EXPECT_EQ(after.VendorKey, c.keysAfter[0]);
         EXPECT_EQ(after.ProductTypeKey, c.keysAfter[1]);
         EXPECT_EQ(after.ProductCodeKey, c.keysAfter[2]);
-        EXPECT_EQ(cfg().NotSynchronized,
-                  c.answer != KeyMismatchChoice::Ignore && c.asked);
+        EXPECT_EQ(cfg().NotSynchronized, c.answer != KeyMismatchChoice::Ignore && c.asked);
         // Without a resolver the lists are built without asking or changing anything.
         Poll(cfg(), 12, 9, 99);
         EXPECT_EQ(BuildScanListView(scanner(), network()).Added.size(), 1);
