@@ -189,6 +189,15 @@ TEST_F(ScanListPageOnlineTest, UploadAddTheSensorDownloadAndUploadAgain)
     EXPECT_EQ(prompt.texts().mid(told), QStringList{}) << "no error on the way";
 }
 
+TEST_F(ScanListPageOnlineTest, DemoScanListScreenshot)
+{
+    TScanListForm* page = openScanList(PromptButton::Yes);
+    ASSERT_TRUE(WaitFor([&] { return page->Progress() != nullptr; }));
+    SaveScreenshot(*page->Progress(), QStringLiteral("scan-list-progress"));
+    ASSERT_TRUE(RunToEnd(*page));
+    SaveScreenshot(*window, QStringLiteral("scan-list-page-demo"));
+}
+
 TEST_F(ScanListPageOnlineTest, KeyMismatchAfterUploadAsksUntilUpdatedOrRemoved)
 {
     // The scanner expects another product at MAC ID 7 than the network has there.
@@ -212,7 +221,6 @@ TEST_F(ScanListPageOnlineTest, KeyMismatchAfterUploadAsksUntilUpdatedOrRemoved)
     TScanListForm* page = openScanList(PromptButton::Yes);
     ASSERT_TRUE(RunToEnd(*page));
     ASSERT_TRUE(WaitFor([&] { return asked == 1; }));
-    SaveScreenshot(*window, QStringLiteral("scan-list-page-demo"));
 
     // Ignored: asked again when the page becomes active again; Remove takes the node out.
     answer = QStringLiteral("Remove");
@@ -236,34 +244,41 @@ TEST_F(ScanListPageOnlineTest, TransfersThatEndEarlyLeaveThePageUsable)
     } const cases[] = {
         // The silent scanner comes late: the serial driver holds the unanswered request for a
         // while and sends nothing more to that node meanwhile; going offline ends that.
-        {"run mode refuses the download once", true,
+        {"run mode refuses the download once",
+         true,
          [](ScanListPageOnlineTest& t) { t.simulated.node(ScannerMac)->scanner->runMode = true; },
-         {RunMode}, 2},
-        {"Cancel in the progress window", false,
+         {RunMode},
+         2},
+        {"Cancel in the progress window",
+         false,
          [](ScanListPageOnlineTest& t) {
              t.onEntryRequest = [&t] {
                  if (t.entryRequests == 10) {
-                     QTimer::singleShot(0, [&t] {
-                         t.window->ScanListPage()->Progress()->CancelButton().click();
-                     });
+                     QTimer::singleShot(
+                         0, [&t] { t.window->ScanListPage()->Progress()->CancelButton().click(); });
                  }
              };
          },
-         {}, 11},
-        {"a silent scanner", false,
+         {},
+         11},
+        {"a silent scanner",
+         false,
          [](ScanListPageOnlineTest& t) {
              TScanListTransfer::ReplyTimeLimitMs = 300;
              t.onEntryRequest = [&t] {
                  if (t.entryRequests == 3) t.simulated.nodeFaults[ScannerMac].dropReplies = true;
              };
          },
-         {QStringLiteral("Unknown Download Error!")}, 4},
-        {"the network goes offline", true,
+         {QStringLiteral("Unknown Download Error!")},
+         4},
+        {"the network goes offline",
+         true,
          [](ScanListPageOnlineTest& t) {
              // Right after the download has sent its first request.
              QTimer::singleShot(0, [&t] { t.network().ReleaseDriver(); });
          },
-         {}, 1},
+         {},
+         1},
     };
     TScanListForm* page = openScanList(PromptButton::No);
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include "network/NetworkFixtures.h"
 #include "scanner/DevScannerCfg.h"
 #include "scanner/ui/IoConfigForm.h"
+#include "scanner/ui/KeyMismatchForm.h"
 #include "scanner/ui/ScanListForm.h"
 #include "scanner/ui/ScanRateCheckForm.h"
 #include "support/Screenshot.h"
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <functional>
@@ -64,8 +66,8 @@ QPushButton* ButtonOf(QWidget& dialog, const QString& text)
 // Answers the next modal dialog of type Dialog: `act` gets it (and may change it), then the
 // button `press` is clicked. Counts the dialogs answered.
 template <typename Dialog>
-void AnswerNextDialog(int& answered, const QString& press,
-                      std::function<void(Dialog&)> act = [](Dialog&) {})
+void AnswerNextDialog(
+    int& answered, const QString& press, std::function<void(Dialog&)> act = [](Dialog&) {})
 {
     QTimer::singleShot(0, [&answered, press, act] {
         auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
@@ -115,7 +117,8 @@ protected:
 TEST_F(ScanListFormTest, ListsTheNetworkAndEnablesEditSlaveForAnAddedNode)
 {
     EXPECT_EQ(Captions(page->AvailableList()).size(), 3);
-    EXPECT_TRUE(Captions(page->AvailableList()).first().endsWith(QStringLiteral(" ( Slave Mode )")));
+    EXPECT_TRUE(
+        Captions(page->AvailableList()).first().endsWith(QStringLiteral(" ( Slave Mode )")));
     EXPECT_TRUE(Captions(page->AvailableList()).contains(QStringLiteral("9, Line sensor")));
     ASSERT_EQ(page->AddedList().count(), 1);
     EXPECT_TRUE(page->AddedList().item(0)->text().startsWith(QStringLiteral("5, ")));
@@ -235,6 +238,36 @@ TEST_F(ScanListFormTest, Screenshot)
     page->resize(560, 420);
     page->show();
     SaveScreenshot(*page, QStringLiteral("scan-list-page"));
+}
+
+TEST(KeyMismatchForm, ShowsBothSidesAndAnswersWithItsButtonsScreenshot)
+{
+    TKeyMismatch mismatch;
+    mismatch.MacId = 12;
+    mismatch.NodeName = QStringLiteral("Flow Sensor FS-200 with display");
+    mismatch.EntryKeys[0] = 1313, mismatch.EntryKeys[1] = 6, mismatch.EntryKeys[2] = 305;
+    mismatch.DeviceValues[0] = 1313, mismatch.DeviceValues[1] = 6, mismatch.DeviceValues[2] = 306;
+    TKeyMismatchForm form(mismatch);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Verification mismatched"));
+    EXPECT_EQ(form.Grid().item(2, 0)->text(), QStringLiteral("Product Code"));
+    EXPECT_EQ(form.Grid().item(2, 1)->text(), QStringLiteral("305"));
+    EXPECT_EQ(form.Grid().item(2, 2)->text(), QStringLiteral("306"));
+    form.show();
+    SaveScreenshot(form, QStringLiteral("key-mismatch-dialog"));
+    form.hide();
+
+    const struct {
+        const char* press;
+        KeyMismatchChoice choice;
+    } answers[] = {{"Update", KeyMismatchChoice::Update},
+                   {"Remove", KeyMismatchChoice::Remove},
+                   {"Ignore", KeyMismatchChoice::Ignore}};
+    for (const auto& answer : answers) {
+        int shown = 0;
+        AnswerNextDialog<TKeyMismatchForm>(shown, QString::fromLatin1(answer.press));
+        EXPECT_EQ(TKeyMismatchForm::Ask(mismatch, nullptr), answer.choice) << answer.press;
+        EXPECT_EQ(shown, 1);
+    }
 }
 
 }  // namespace

@@ -47,7 +47,6 @@ TDeviceNetDeviceGuiform::TDeviceNetDeviceGuiform(TDeviceNetWork* network, TDevic
     setWindowTitle(DeviceWindowCaption(*device_));
     setWindowIcon(icon);
     setMinimumSize(350, 178);
-    resize(500, 480);
 
     for (DevicePage page : DeviceWindowPages(*device_, network_->IsOnline())) {
         addPage(page, createPage(page));
@@ -62,6 +61,10 @@ TDeviceNetDeviceGuiform::TDeviceNetDeviceGuiform(TDeviceNetWork* network, TDevic
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pageControl_, 1);
     layout->addLayout(bottomPanel);
+
+    // 500 by 480, or what the pages need to show their labels uncut (the scan list page's
+    // settings do not fit 500 pixels).
+    resize(QSize(500, 480).expandedTo(layout->minimumSize()));
 
     connect(loadButton_, &QPushButton::clicked, this, &TDeviceNetDeviceGuiform::LoadFromFile);
     connect(saveButton_, &QPushButton::clicked, this, &TDeviceNetDeviceGuiform::SaveToFile);

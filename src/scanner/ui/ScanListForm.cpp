@@ -66,7 +66,7 @@ QSpinBox* SettingBox(int maximum, QWidget* parent)
 {
     auto* box = new QSpinBox(parent);
     box->setRange(0, maximum);
-    box->setMinimumWidth(90);
+    box->setMinimumWidth(75);
     return box;
 }
 
@@ -102,8 +102,8 @@ TScanListForm::TScanListForm(TDeviceNetWork* network, TDeviceNetDevice* scanner,
 {
     setWindowTitle(QStringLiteral("&Scanlist"));
     if (scanner_->ScannerConfig) {
-        transfer_ = std::make_unique<TScanListTransfer>(*scanner_->ScannerConfig,
-                                                        &network_->Channel());
+        transfer_ =
+            std::make_unique<TScanListTransfer>(*scanner_->ScannerConfig, &network_->Channel());
         connect(transfer_.get(), &TScanListTransfer::finished, this,
                 &TScanListForm::transferFinished);
     }
@@ -111,7 +111,11 @@ TScanListForm::TScanListForm(TDeviceNetWork* network, TDeviceNetDevice* scanner,
     for (QListWidget* list : {available_, added_}) {
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         list->setIconSize(QSize(ListIconSize, ListIconSize));
-        list->setUniformItemSizes(true);
+        // Long names wrap rather than hide the marks at their ends ("( Shared inputs )").
+        list->setWordWrap(true);
+        list->setTextElideMode(Qt::ElideNone);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setResizeMode(QListView::Adjust);
     }
     automap_->setChecked(true);
 
@@ -245,10 +249,12 @@ void TScanListForm::fillList(QListWidget& list, const QList<TScanListViewItem>& 
     for (const TScanListViewItem& entry : items) {
         auto* item = new QListWidgetItem(itemIcon(entry), entry.Caption, &list);
         item->setData(Qt::UserRole, entry.MacId);
+        item->setToolTip(entry.Caption);
         if (entry.RemovedFromConfiguration()) {
-            item->setToolTip(QStringLiteral(
-                "The scan list holds MAC ID %1, but the network has no device there.")
-                                 .arg(entry.MacId));
+            item->setToolTip(
+                QStringLiteral(
+                    "The scan list holds MAC ID %1, but the network has no device there.")
+                    .arg(entry.MacId));
         }
     }
 }
@@ -279,10 +285,9 @@ TDeviceNetDevice* TScanListForm::deviceOf(const QListWidgetItem* item) const
 void TScanListForm::showSettings()
 {
     const TDevScannerCfgClass& cfg = *scanner_->ScannerConfig;
-    const QSignalBlocker blockers[] = {QSignalBlocker(interscanDelay_),
-                                       QSignalBlocker(backgroundPollRatio_),
-                                       QSignalBlocker(expectedPacketRate_),
-                                       QSignalBlocker(transmitRetries_)};
+    const QSignalBlocker blockers[] = {
+        QSignalBlocker(interscanDelay_), QSignalBlocker(backgroundPollRatio_),
+        QSignalBlocker(expectedPacketRate_), QSignalBlocker(transmitRetries_)};
     interscanDelay_->setValue(cfg.InterscanDelay);
     backgroundPollRatio_->setValue(cfg.BackgroundPollRatio);
     expectedPacketRate_->setValue(cfg.ExpectedPacketRate);
@@ -384,8 +389,8 @@ void TScanListForm::EditSlave()
     RefreshScanner();
 }
 
-void TScanListForm::applyToNodes(const TIOConfigForm& dialog,
-                                 const QList<TDeviceNetDevice*>& nodes, TDeviceNetDevice* shownNode)
+void TScanListForm::applyToNodes(const TIOConfigForm& dialog, const QList<TDeviceNetDevice*>& nodes,
+                                 TDeviceNetDevice* shownNode)
 {
     TDevScannerCfgClass& cfg = *scanner_->ScannerConfig;
     const QList<TDeviceNetDevice*> devices = networkDevices();
@@ -450,8 +455,7 @@ void TScanListForm::setTransferButtons(bool enabled)
 
 bool TScanListForm::ScanRateAccepted()
 {
-    if (!scanner_->ScannerConfig ||
-        !ScanRateNeedsWarning(*scanner_->ScannerConfig, view_.HasIo)) {
+    if (!scanner_->ScannerConfig || !ScanRateNeedsWarning(*scanner_->ScannerConfig, view_.HasIo)) {
         return true;
     }
     return TScanRateEPRCheckForm::ConfirmScanRate(this);
@@ -513,11 +517,10 @@ bool TScanListForm::event(QEvent* event)
         if (uploading || message->id() == ScanListDownloadProgressMessage) {
             const int done = int(scanner_->ScannerConfig->ReplyCount);
             if (progress_) {
-                progress_->Step(
-                    (uploading ? QStringLiteral("Reading record No :")
-                               : QStringLiteral("Writing record No :")) +
-                        QString::number(done),
-                    done);
+                progress_->Step((uploading ? QStringLiteral("Reading record No :")
+                                           : QStringLiteral("Writing record No :")) +
+                                    QString::number(done),
+                                done);
             }
             return true;
         }
