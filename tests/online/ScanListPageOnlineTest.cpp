@@ -198,6 +198,24 @@ TEST_F(ScanListPageOnlineTest, DemoScanListScreenshot)
     SaveScreenshot(*window, QStringLiteral("scan-list-page-demo"));
 }
 
+TEST_F(ScanListPageOnlineTest, ClosingOffersTheDownloadAndWaitsForIt)
+{
+    openScanList(PromptButton::No);
+    ASSERT_TRUE(cfg().NotSynchronized);
+    entryRequests = 0;
+    prompt.queueButton(PromptButton::No);   // the parameters
+    prompt.queueButton(PromptButton::Yes);  // the scan list
+    window->close();
+    EXPECT_EQ(prompt.texts().mid(told),
+              (QStringList{DownloadQuestion,
+                           QStringLiteral("The scanlist may not be synchronized, do you want to "
+                                          "download this before exiting?")}));
+    EXPECT_FALSE(window.isNull()) << "the window waits for the download";
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }, 30000));
+    EXPECT_EQ(entryRequests, 65);
+    EXPECT_FALSE(cfg().NotSynchronized);
+}
+
 TEST_F(ScanListPageOnlineTest, KeyMismatchAfterUploadAsksUntilUpdatedOrRemoved)
 {
     // The scanner expects another product at MAC ID 7 than the network has there.
