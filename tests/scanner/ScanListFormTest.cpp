@@ -172,6 +172,38 @@ TEST_F(ScanListFormTest, AddingSeveralNodesShowsOneDialogAndGivesAllTheSameSetti
     EXPECT_FALSE(cfg().IsInScanList(5));
 }
 
+TEST_F(ScanListFormTest, ANodeOfAnotherScannerIsAddedWithSharedInputs)
+{
+    TDeviceNetDevice* second = network.AddDevice(1, 1313, 12, 100, 1, QString());
+    TScanListEntry& owned = second->ScannerConfig->ScanList[0];
+    owned.MacId = 9, owned.Active = 1, owned.ConnectionFlags = ScanListPolled;
+    owned.PollRxSize = owned.PollTxSize = 2;
+
+    cfg().SharedInputs = false;
+    page->RefreshScanner();
+    EXPECT_FALSE(Captions(page->AvailableList()).join(u'|').contains(QStringLiteral("9, ")))
+        << "a scanner that cannot share inputs is not offered the node";
+
+    cfg().SharedInputs = true;
+    page->RefreshScanner();
+    EXPECT_TRUE(Captions(page->AvailableList())
+                    .contains(QStringLiteral("9, Line sensor ( Shared Inputs )")));
+    int dialogs = 0;
+    AnswerNextDialog<TIOConfigForm>(dialogs, QStringLiteral("&Ok"), [](TIOConfigForm& dialog) {
+        EXPECT_TRUE(dialog.Values().SharedInputs);
+        EXPECT_EQ(dialog.Values().PollTxSize, 0);
+        EXPECT_EQ(dialog.Values().CosTxSize, 0);
+    });
+    Select(page->AvailableList(), {9});
+    page->AddSelected();
+    ASSERT_EQ(dialogs, 1);
+    const TScanListEntry& entry = cfg().ScanList[cfg().FindEntryByMacId(9) - 1];
+    EXPECT_TRUE(cfg().HasSharedInputs(9));
+    EXPECT_EQ(entry.PollTxSize, 0);
+    EXPECT_TRUE(
+        Captions(page->AddedList()).contains(QStringLiteral("9, Line sensor ( Shared inputs )")));
+}
+
 TEST_F(ScanListFormTest, SettingsBoxesWriteTheConfiguration)
 {
     cfg().Saved = true;
