@@ -57,15 +57,77 @@ uint8_t connectionFlagOf(uint8_t messageType)
     return flags[messageType];
 }
 
-// The type as the mapping page's message list names it.
-QString messageTypeText(uint8_t messageType)
+}  // namespace
+
+QString MessageTypeText(uint8_t messageType)
 {
     static const QStringList texts = {QStringLiteral("Strobe"), QStringLiteral("Poll"),
                                       QStringLiteral("COS"), QStringLiteral("Cyc")};
     return texts.value(messageType, QString::number(messageType));
 }
 
-}  // namespace
+bool MessageInUse(const TScanListEntry& entry, MapDirection direction, uint8_t messageType)
+{
+    return messageType <= CyclicMessage &&
+           (entry.ConnectionFlags & connectionFlagOf(messageType)) != 0 &&
+           MessageDataBytes(entry, direction, messageType) > 0;
+}
+
+bool MessageMapped(const TScanListEntry& entry, MapDirection direction, uint8_t messageType)
+{
+    const auto& slots = slotsOf(entry, direction);
+    return std::any_of(slots.begin(), slots.end(), [messageType](const TScanListIoMap& slot) {
+        return slot.MessageType == messageType && slot.BitLength > 0;
+    });
+}
+
+MapOutcome MapMessage(TDevScannerCfgClass& cfg, int entryIndex, MapDirection direction,
+                      uint8_t messageType, int tableIndex, int startBit)
+{
+    if (entryIndex < 1 || entryIndex > TDevScannerCfgClass::EntryCount) {
+        return MapOutcome::NoData;
+    }
+    TScanListEntry& entry = cfg.ScanList[entryIndex - 1];
+    const int length = MessageDataBytes(entry, direction, messageType) * 8;
+    if (length == 0) {
+        return MapOutcome::NoData;
+    }
+    auto& slots = slotsOf(entry, direction);
+    const auto free = std::find_if(slots.begin(), slots.end(),
+                                   [](const TScanListIoMap& slot) { return slot.BitLength == 0; });
+    if (free == slots.end()) {
+        return MapOutcome::NoFreeSlot;
+    }
+    const int offset = FindFreeBitRange(cfg, tableIndex, direction, length, startBit);
+    if (offset == NoFreeBitRange) {
+        return MapOutcome::NoRoom;
+    }
+    free->TableIndex = uint8_t(tableIndex);
+    free->BitLength = uint16_t(length);
+    free->BitOffset = uint16_t(offset);
+    free->MessageType = messageType;
+    cfg.Saved = false;
+    cfg.NotSynchronized = true;
+    return MapOutcome::Mapped;
+}
+
+void UnmapMessage(TDevScannerCfgClass& cfg, int entryIndex, MapDirection direction,
+                  uint8_t messageType)
+{
+    if (entryIndex < 1 || entryIndex > TDevScannerCfgClass::EntryCount) {
+        return;
+    }
+    for (TScanListIoMap& slot : slotsOf(cfg.ScanList[entryIndex - 1], direction)) {
+        if (slot.MessageType == messageType) {
+            // The table and the carried fields stay: they are the scanner's, not ours.
+            slot.BitLength = 0;
+            slot.BitOffset = 0;
+            slot.MessageType = 0;
+        }
+    }
+    cfg.Saved = false;
+    cfg.NotSynchronized = true;
+}
 
 int MessageDataBytes(const TScanListEntry& entry, MapDirection direction, uint8_t messageType)
 {
@@ -149,11 +211,10 @@ QList<TUnmappedMessage> MapScanlistEntry(TDevScannerCfgClass& cfg, int entryInde
         auto& slots = slotsOf(entry, direction);
         size_t nextSlot = 0;
         for (uint8_t type = StrobeMessage; type <= CyclicMessage; ++type) {
-            const int bytes = MessageDataBytes(entry, direction, type);
-            if ((entry.ConnectionFlags & connectionFlagOf(type)) == 0 || bytes == 0) {
+            if (!MessageInUse(entry, direction, type)) {
                 continue;
             }
-            const int length = bytes * 8;
+            const int length = MessageDataBytes(entry, direction, type) * 8;
             const int offset = FindFreeBitRange(cfg, 0, direction, length, 0);
             if (offset == NoFreeBitRange) {
                 unmapped.append({direction, type, length});
@@ -180,7 +241,7 @@ QString UnmappedMessageText(const TDevScannerCfgClass& cfg, int macId,
                "the data is not mapped.")
         .arg(macId)
         .arg(message.BitLength)
-        .arg(messageTypeText(message.MessageType),
+        .arg(MessageTypeText(message.MessageType),
              input ? QStringLiteral("input") : QStringLiteral("output"), table);
 }
 

@@ -23,6 +23,14 @@ inline constexpr uint8_t PollMessage = 1;
 inline constexpr uint8_t ChangeOfStateMessage = 2;
 inline constexpr uint8_t CyclicMessage = 3;
 
+// "Strobe", "Poll", "COS" or "Cyc", as the mapping page's message list names the types.
+QString MessageTypeText(uint8_t messageType);
+
+// The entry uses the message in that direction: its connection is on and carries data.
+bool MessageInUse(const TScanListEntry& entry, MapDirection direction, uint8_t messageType);
+// A slot of the direction maps the message.
+bool MessageMapped(const TScanListEntry& entry, MapDirection direction, uint8_t messageType);
+
 // The search covers bits 0 .. MapSearchLimitBits - 1 of every table, whatever its size; a
 // mapping's bits from there on are not looked at.
 inline constexpr int MapSearchLimitBits = 16383;
@@ -81,6 +89,19 @@ struct TUnmappedMessage {
 // A message that finds no room is not mapped and takes no slot; it is returned, so the page can
 // tell the user (UnmappedMessageText) instead of leaving a corrupt map behind.
 QList<TUnmappedMessage> MapScanlistEntry(TDevScannerCfgClass& cfg, int entryIndex);
+
+enum class MapOutcome { Mapped, NoRoom, NoFreeSlot, NoData };
+
+// Maps one message of the entry (index 1..64) into the first free slot of the direction: its
+// data at the first free run of the table at or after startBit (FindFreeBitRange, with the
+// configuration's alignment). NoRoom when the table has no such run, NoFreeSlot when the four
+// slots are taken, NoData when the message carries no data; nothing is stored then.
+MapOutcome MapMessage(TDevScannerCfgClass& cfg, int entryIndex, MapDirection direction,
+                      uint8_t messageType, int tableIndex, int startBit);
+
+// Frees every slot of the direction that maps the message type, in whatever table it lies.
+void UnmapMessage(TDevScannerCfgClass& cfg, int entryIndex, MapDirection direction,
+                  uint8_t messageType);
 
 // What the user is told about a message automatic mapping left unmapped.
 QString UnmappedMessageText(const TDevScannerCfgClass& cfg, int macId,

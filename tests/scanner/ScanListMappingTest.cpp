@@ -263,5 +263,64 @@ TEST(ScanListMapping, RefusedMappingsAreToldAndOtherIndexesDoNothing)
     EXPECT_EQ(cfg.ScanList, before);
 }
 
+TEST(ScanListMapping, MapAndUnmapOneMessage)
+{
+    TDevScannerCfgClass cfg(nullptr, {});
+    TScanListEntry& node = cfg.ScanList[4];
+    node.ConnectionFlags = ScanListPolled | ScanListChangeOfState;
+    node.PollRxSize = 2;
+    node.CosRxSize = 1;
+    place(cfg, {{1, In, 0, 0, 0, 10}});  // bits 0..9 taken by another node
+    cfg.MapAlignment = 2;
+
+    struct Case {
+        const char* name;
+        uint8_t type;
+        int table, startBit;
+        MapOutcome outcome;
+        int slot, offset;  // where it lands
+    } const cases[] = {
+        {"poll at the next word after the used bits", PollMessage, 0, 0, MapOutcome::Mapped, 0, 16},
+        {"change of state from a chosen start in another table", ChangeOfStateMessage, 1, 40,
+         MapOutcome::Mapped, 1, 48},
+        {"a message without data", StrobeMessage, 0, 0, MapOutcome::NoData, -1, 0},
+        {"no room below the search limit", CyclicMessage, 0, MapSearchLimitBits - 4,
+         MapOutcome::NoRoom, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cfg.Saved = true;
+        const auto before = node.InputMap;
+        EXPECT_EQ(MapMessage(cfg, 5, In, c.type, c.table, c.startBit), c.outcome);
+        if (c.slot < 0) {
+            EXPECT_EQ(node.InputMap, before);
+            EXPECT_TRUE(cfg.Saved);
+            continue;
+        }
+        const TScanListIoMap& slot = node.InputMap[size_t(c.slot)];
+        EXPECT_EQ(slot.MessageType, c.type);
+        EXPECT_EQ(slot.TableIndex, c.table);
+        EXPECT_EQ(slot.BitOffset, c.offset);
+        EXPECT_FALSE(cfg.Saved);
+        EXPECT_TRUE(MessageMapped(node, In, c.type));
+    }
+
+    // Four slots are all a node has.
+    node.ConnectionFlags |= ScanListCyclic | ScanListBitStrobed;
+    node.StrobeRxSize = 1;
+    EXPECT_EQ(MapMessage(cfg, 5, In, CyclicMessage, 0, 0), MapOutcome::Mapped);
+    EXPECT_EQ(MapMessage(cfg, 5, In, StrobeMessage, 0, 0), MapOutcome::Mapped);
+    EXPECT_EQ(MapMessage(cfg, 5, In, PollMessage, 0, 0), MapOutcome::NoFreeSlot);
+
+    // Unmapping clears every slot of that type, whatever its table, and keeps the table index.
+    node.InputMap[3].MessageType = PollMessage;
+    node.InputMap[3].TableIndex = 1;
+    UnmapMessage(cfg, 5, In, PollMessage);
+    EXPECT_FALSE(MessageMapped(node, In, PollMessage));
+    EXPECT_EQ(node.InputMap[3].BitLength, 0);
+    EXPECT_EQ(node.InputMap[3].TableIndex, 1);
+    EXPECT_TRUE(MessageMapped(node, In, ChangeOfStateMessage));
+}
+
 }  // namespace
 }  // namespace corvix
