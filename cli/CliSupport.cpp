@@ -12,6 +12,11 @@ void PrintOut(const QString& text)
     QTextStream(stdout) << text << Qt::endl;
 }
 
+void PrintOutAsIs(const QString& text)
+{
+    QTextStream(stdout) << text << Qt::flush;
+}
+
 void PrintError(const QString& text)
 {
     QTextStream(stderr) << text << Qt::endl;

@@ -8,8 +8,9 @@
 
 namespace corvix::cli {
 
-void PrintOut(const QString& text);    // standard output, with a line break
-void PrintError(const QString& text);  // standard error, with a line break
+void PrintOut(const QString& text);      // standard output, with a line break
+void PrintOutAsIs(const QString& text);  // standard output, exactly the text (CSV's own CRLF)
+void PrintError(const QString& text);    // standard error, with a line break
 
 // Parses arguments with parser after adding --help; prints help and returns ExitSuccess for
 // --help, prints the error and returns ExitUsage for bad arguments, nothing when all is well.

@@ -55,6 +55,14 @@ struct ScannerOptions {
     QCommandLineOption epr{QStringLiteral("epr"),
                            QStringLiteral("settings: expected packet rate, 0..65535 ms."),
                            QStringLiteral("N")};
+    QCommandLineOption csv{QStringLiteral("csv"), QStringLiteral("map: answer as CSV.")};
+    QCommandLineOption align{QStringLiteral("align"),
+                             QStringLiteral("automap: pack, byte, word or dword (default: the "
+                                            "scanner's setting, which this changes)."),
+                             QStringLiteral("ALIGN")};
+    QCommandLineOption type{QStringLiteral("type"),
+                            QStringLiteral("unmap: poll, strobe, cos or cyclic."),
+                            QStringLiteral("TYPE")};
     QCommandLineOption retries{QStringLiteral("retries"),
                                QStringLiteral("settings: transmit retries, 0..255."),
                                QStringLiteral("N")};
@@ -67,5 +75,14 @@ struct ScannerOptions {
 int ShowScanner(const TDeviceNetWork& network, int scannerMac, bool json);
 int AddToScanList(TDeviceNetWork& network, int scannerMac, int nodeMac,
                   const QCommandLineParser& parser, const ScannerOptions& options);
+
+enum class MapFormat { Text, Csv, Json };
+int ShowIoMap(const TDeviceNetWork& network, int scannerMac, MapFormat format);
+// Maps every message of the node that is not mapped yet, in the first table of its direction
+// after the scanner's read-only bits; align (pack, byte, word, dword) becomes the scanner's
+// alignment when given.
+int AutomapNode(TDeviceNetWork& network, int scannerMac, int nodeMac, const QString& align);
+// Frees the node's mappings of one message type, in both directions.
+int UnmapNode(TDeviceNetWork& network, int scannerMac, int nodeMac, const QString& type);
 
 }  // namespace corvix::cli

@@ -10,7 +10,7 @@ void ScannerOptions::addTo(QCommandLineParser& parser)
 {
     network.addTo(parser, true);
     parser.addOptions({node, poll, strobe, cos, cyclic, pollRate, heartbeat, ack, inhibit, keys,
-                       inactive, noAutomap, isd, bpr, epr, retries});
+                       inactive, noAutomap, isd, bpr, epr, retries, csv, align, type});
 }
 
 namespace {
@@ -102,20 +102,29 @@ int RunScanner(const QStringList& arguments)
         "    Without a connection option the node gets the connections of its EDS file.\n"
         "  remove FILE.net --mac S --node M\n"
         "  settings FILE.net --mac S [--isd N] [--bpr N] [--epr N] [--retries N]\n"
+        "  map FILE.net --mac S [--csv | --json]\n"
+        "    One row per mapped message: node, message, table, byte.bit, linear and word.bit "
+        "address.\n"
+        "  automap FILE.net --mac S --node M [--align pack|byte|word|dword]\n"
+        "  unmap FILE.net --mac S --node M --type poll|strobe|cos|cyclic\n"
         "Transfers to and from the scanner: corvix online ... scanner upload|download."));
     ScannerOptions options;
     options.addTo(parser);
     parser.addPositionalArgument(QStringLiteral("ACTION"),
-                                 QStringLiteral("show, add, remove or settings."));
+                                 QStringLiteral("show, add, remove, settings, map, automap or "
+                                                "unmap."));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The network file."));
     if (const auto done = ParseCommandLine(parser, arguments)) {
         return *done;
     }
     const QStringList positional = parser.positionalArguments();
     const QString action = positional.value(0);
-    static const QStringList actions = {"show", "add", "remove", "settings"};
+    static const QStringList actions = {"show", "add",     "remove", "settings",
+                                        "map",  "automap", "unmap"};
     if (!actions.contains(action)) {
-        PrintError(QStringLiteral("scanner needs an ACTION: show, add, remove or settings."));
+        PrintError(
+            QStringLiteral("scanner needs an ACTION: show, add, remove, settings, map, "
+                           "automap or unmap."));
         return ExitUsage;
     }
     if (positional.size() != 2) {
@@ -127,7 +136,8 @@ int RunScanner(const QStringList& arguments)
         return ExitUsage;
     }
     std::optional<int> nodeMac;
-    const bool withNode = action == QLatin1String("add") || action == QLatin1String("remove");
+    const bool withNode = action == QLatin1String("add") || action == QLatin1String("remove") ||
+                          action == QLatin1String("automap") || action == QLatin1String("unmap");
     if (withNode && !(nodeMac = NodeOption(parser, options))) {
         return ExitUsage;
     }
@@ -143,6 +153,23 @@ int RunScanner(const QStringList& arguments)
     }
     if (action == QLatin1String("remove")) {
         return Remove(*network, *scannerMac, *nodeMac);
+    }
+    if (action == QLatin1String("map")) {
+        const bool json = parser.isSet(options.network.json);
+        return ShowIoMap(*network, *scannerMac,
+                         parser.isSet(options.csv) ? MapFormat::Csv
+                         : json                    ? MapFormat::Json
+                                                   : MapFormat::Text);
+    }
+    if (action == QLatin1String("automap")) {
+        return AutomapNode(*network, *scannerMac, *nodeMac, parser.value(options.align));
+    }
+    if (action == QLatin1String("unmap")) {
+        if (!parser.isSet(options.type)) {
+            PrintError(QStringLiteral("unmap needs --type poll, strobe, cos or cyclic."));
+            return ExitUsage;
+        }
+        return UnmapNode(*network, *scannerMac, *nodeMac, parser.value(options.type));
     }
     return Settings(*network, *scannerMac, parser, options);
 }

@@ -200,6 +200,15 @@ std::optional<TTableMapping> GetTableMapping(const TDevScannerCfgClass& cfg, int
     return std::nullopt;
 }
 
+int ReadOnlyBits(const TDevScannerCfgClass& cfg, MapDirection direction, int tableIndex)
+{
+    const QStringList& bits =
+        direction == MapDirection::Input ? cfg.InputReadOnlyBits : cfg.OutputReadOnlyBits;
+    bool ok = false;
+    const int count = bits.value(tableIndex).trimmed().toInt(&ok);
+    return ok && count > 0 ? std::min(count, MapSearchLimitBits) : 0;
+}
+
 QList<TUnmappedMessage> MapScanlistEntry(TDevScannerCfgClass& cfg, int entryIndex)
 {
     QList<TUnmappedMessage> unmapped;
@@ -215,7 +224,8 @@ QList<TUnmappedMessage> MapScanlistEntry(TDevScannerCfgClass& cfg, int entryInde
                 continue;
             }
             const int length = MessageDataBytes(entry, direction, type) * 8;
-            const int offset = FindFreeBitRange(cfg, 0, direction, length, 0);
+            const int offset =
+                FindFreeBitRange(cfg, 0, direction, length, ReadOnlyBits(cfg, direction, 0));
             if (offset == NoFreeBitRange) {
                 unmapped.append({direction, type, length});
                 continue;

@@ -80,11 +80,15 @@ struct TUnmappedMessage {
     bool operator==(const TUnmappedMessage&) const = default;
 };
 
+// The leading bits of a table the scanner keeps for itself (its status), as its EDS file gives
+// them; 0 when it gives none.
+int ReadOnlyBits(const TDevScannerCfgClass& cfg, MapDirection direction, int tableIndex);
+
 // Automatic mapping of a node just added to the scan list (entry index 1..64; other indexes do
 // nothing). Inputs first, then outputs: every message whose connection flag is set and whose
 // data size is above 0 (strobe, poll, change of state, cyclic in this order) is placed with
-// FindFreeBitRange in the first table of the direction from bit 0, into the slots from slot 1
-// upward. Read-only bits are not skipped.
+// FindFreeBitRange in the first table of the direction after its read-only bits (data there
+// would be overwritten by the scanner's own), into the slots from slot 1 upward.
 //
 // A message that finds no room is not mapped and takes no slot; it is returned, so the page can
 // tell the user (UnmappedMessageText) instead of leaving a corrupt map behind.

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 
 using corvix::test::CliRun;
@@ -233,6 +234,65 @@ TEST_F(ScannerCli, AddSettingsShowRemove)
         << text.out.toStdString();
     EXPECT_TRUE(text.out.contains(QStringLiteral("strobe Rx 1 Tx bit 0")))
         << text.out.toStdString();
+}
+
+TEST_F(ScannerCli, MapAutomapUnmap)
+{
+    const auto run = [](const CliRun& r) {
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return r;
+    };
+    run(scanner(QStringLiteral("add"), net, {"--node", "5", "--poll", "4,4", "--no-automap"}));
+    run(scanner(QStringLiteral("add"), net, {"--node", "7", "--poll", "1,1"}));
+    const auto mapRows = [&] {
+        const CliRun r = run(scanner(QStringLiteral("map"), net, {"--json"}));
+        return QJsonDocument::fromJson(r.outBytes).array();
+    };
+    QJsonArray rows = mapRows();
+    ASSERT_EQ(rows.size(), 2) << "the I/O block in and out; the drive is not mapped";
+    EXPECT_EQ(rows[0][QStringLiteral("byteBit")].toString(), QStringLiteral("4.0"))
+        << "after the scanner's 32 read-only bits";
+
+    run(scanner(QStringLiteral("automap"), net, {"--node", "5", "--align", "word"}));
+    rows = mapRows();
+    ASSERT_EQ(rows.size(), 4);
+    QSet<int> mapped;
+    for (const QJsonValue& row : rows) {
+        mapped.insert(row[QStringLiteral("mac")].toInt());
+        if (row[QStringLiteral("mac")].toInt() == 5) {
+            EXPECT_EQ(row[QStringLiteral("byteBit")].toString(), QStringLiteral("6.0"))
+                << "word aligned after the I/O block's byte";
+            EXPECT_EQ(row[QStringLiteral("bitLength")].toInt(), 32);
+        }
+    }
+    // The map agrees with what "show" says is mapped.
+    for (const QJsonValue& entry : show(net)[QStringLiteral("scanList")].toArray()) {
+        if (entry[QStringLiteral("mapped")].toBool()) {
+            EXPECT_TRUE(mapped.contains(entry[QStringLiteral("mac")].toInt()));
+        }
+    }
+
+    const CliRun csv = run(scanner(QStringLiteral("map"), net, {"--csv"}));
+    EXPECT_TRUE(csv.out.startsWith(QStringLiteral("MAC ID,Device,Message,Direction,Table,")));
+    EXPECT_EQ(csv.out.count(QStringLiteral("\r\n")), 5) << "header and four rows";
+
+    run(scanner(QStringLiteral("unmap"), net, {"--node", "5", "--type", "poll"}));
+    EXPECT_EQ(mapRows().size(), 2);
+
+    const struct {
+        QStringList options;
+        QString action;
+        int exitCode;
+    } refusals[] = {
+        {{"--node", "5", "--type", "bogus"}, "unmap", 2},
+        {{"--node", "5"}, "unmap", 2},
+        {{"--node", "5", "--align", "nibble"}, "automap", 2},
+        {{"--node", "9"}, "automap", 1},
+    };
+    for (const auto& refusal : refusals) {
+        EXPECT_EQ(scanner(refusal.action, net, refusal.options).exitCode, refusal.exitCode)
+            << refusal.options.join(u' ').toStdString();
+    }
 }
 
 TEST_F(ScannerCli, UploadAddDownloadUploadThroughEachDriver)

@@ -243,6 +243,15 @@ TEST(ScanListMapping, MapScanlistEntry)
             }
         }
     }
+
+    // The scanner's own status bits at the start of a table are never mapped over.
+    TDevScannerCfgClass cfg(nullptr, {});
+    cfg.InputReadOnlyBits = QStringList{QStringLiteral("32")};
+    cfg.OutputReadOnlyBits = QStringList{QStringLiteral("not a number")};
+    cfg.ScanList[5] = entry(ScanListPolled, {0, 0, 4, 4, 0, 0});
+    EXPECT_TRUE(MapScanlistEntry(cfg, 6).isEmpty());
+    EXPECT_EQ(cfg.ScanList[5].InputMap[0].BitOffset, 32);
+    EXPECT_EQ(cfg.ScanList[5].OutputMap[0].BitOffset, 0);
 }
 
 TEST(ScanListMapping, RefusedMappingsAreToldAndOtherIndexesDoNothing)
