@@ -45,15 +45,8 @@ protected:
         auto document = std::make_unique<TDeviceNetWork>(library.path());
         document->AddDevice(ScannerMac, 1313, 12, 100, 1, QString());
         document->AddDevice(DriveMac, 1313, 2, 202, 3, QString());
-        networkWindow = std::make_unique<TDeviceNetWorkWindow>(std::move(document));
-        TDeviceNetWork& network = networkWindow->Network();
-        QObject::connect(&network, &TDeviceNetWork::connectionStateChanged, networkWindow.get(),
-                         [&network, this] {
-                             networkWindow->onConnectionStateChanged(network.IsOnline(),
-                                                                     int(network.NetworkStatus()));
-                         });
-        networkWindow->show();
-        ASSERT_TRUE(GoOnlineThroughSerialDriver(network, *pty));
+        networkWindow = ShownNetworkWindow(std::move(document));
+        ASSERT_TRUE(GoOnlineThroughSerialDriver(networkWindow->Network(), *pty));
         requests.clear();
     }
     void TearDown() override

@@ -79,15 +79,8 @@ public:  // the fault table's lambdas reach into the fixture
         document->AddDevice(5, 1313, 2, 202, 3, QString());
         document->AddDevice(7, 1313, 7, 101, 1, QString());
         document->AddDevice(9, 1313, 6, 305, 1, QString());
-        networkWindow = std::make_unique<TDeviceNetWorkWindow>(std::move(document));
-        TDeviceNetWork& network = networkWindow->Network();
-        QObject::connect(&network, &TDeviceNetWork::connectionStateChanged, networkWindow.get(),
-                         [&network, this] {
-                             networkWindow->onConnectionStateChanged(network.IsOnline(),
-                                                                     int(network.NetworkStatus()));
-                         });
-        networkWindow->show();
-        ASSERT_TRUE(GoOnlineThroughSerialDriver(network, *pty));
+        networkWindow = ShownNetworkWindow(std::move(document));
+        ASSERT_TRUE(GoOnlineThroughSerialDriver(networkWindow->Network(), *pty));
     }
     void TearDown() override
     {

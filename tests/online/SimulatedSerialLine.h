@@ -6,6 +6,7 @@
 #include "base/SharedLibrary.h"
 #include "core/PtyFrontEnd.h"
 #include "network/DeviceNetWork.h"
+#include "network/ui/DeviceNetWorkWindow.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvix::test {
@@ -43,6 +45,22 @@ inline bool GoOnlineThroughSerialDriver(TDeviceNetWork& network, const sim::PtyF
     network.DriverConfig = pty.slavePath() + QStringLiteral(",63,2");
     network.GoOnline([](const QList<DriverListEntry>&) { return 0; });
     return WaitFor([&] { return network.IsOnline() && network.WhoAnswers == 64; });
+}
+
+// A shown network window on the document that follows its network's online state as the main
+// window makes it do (the state reaches the device windows as message 0x464).
+inline std::unique_ptr<TDeviceNetWorkWindow> ShownNetworkWindow(
+    std::unique_ptr<TDeviceNetWork> document)
+{
+    auto window = std::make_unique<TDeviceNetWorkWindow>(std::move(document));
+    TDeviceNetWork& network = window->Network();
+    QObject::connect(&network, &TDeviceNetWork::connectionStateChanged, window.get(),
+                     [&network, shown = window.get()] {
+                         shown->onConnectionStateChanged(network.IsOnline(),
+                                                         int(network.NetworkStatus()));
+                     });
+    window->show();
+    return window;
 }
 
 // A test whose network is online through the serial driver to the nodes Nodes() gives. The
