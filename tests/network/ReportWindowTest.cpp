@@ -114,7 +114,6 @@ TEST(ReportWindow, PrintedPagesScreenshot)
     TDeviceNetWorkWindow window(PlantNetwork(library));
     window.show();
     Treportwindow* preview = window.PrintReport();
-    preview->Preview().resize(900, 1000);
     SaveScreenshot(preview->Preview(), QStringLiteral("report_preview"));
     preview->Preview().reject();
 }

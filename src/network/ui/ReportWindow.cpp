@@ -9,6 +9,9 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace corvix {
 
@@ -89,6 +92,12 @@ Treportwindow::~Treportwindow()
 
 void Treportwindow::Open()
 {
+    // Tall enough to read a whole A4 page at once.
+    if (const QScreen* screen = owner_.screen()) {
+        const QRect room = screen->availableGeometry();
+        const int height = room.height() * 9 / 10;
+        preview_->resize(std::min(room.width(), height * 4 / 5), height);
+    }
     preview_->open();
 }
 
