@@ -2,18 +2,15 @@
 // share the other 62 nodes between their scan lists, every node polled and mapped) as a PDF
 // file, as `corvix report` writes it. Limits: under 5 s, peak memory (RSS) under 300 MB; both
 // are printed as counters (seconds per iteration in the time column, "peak_rss_MB").
-#include "device/DeviceNetDevice.h"
 #include "network/DeviceNetWork.h"
 #include "network/report/NetworkReportBuilder.h"
 #include "paint/ReportPainter.h"
-#include "scanner/ScanListMapping.h"
 #include "support/BenchNetwork.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QFileInfo>
 
-#include <memory>
 #include <sys/resource.h>
 
 namespace {
@@ -25,29 +22,9 @@ double PeakRssMegabytes()
     return usage.ru_maxrss / 1024.0;  // kilobytes on Linux
 }
 
-// The benchmark network as loaded from its file, with the scan lists filled: the first scanner
-// serves MAC IDs 2..32, the second 33..63, each node polled with 4 bytes in and 2 out and
-// mapped automatically.
-std::unique_ptr<corvix::TDeviceNetWork> LoadedNetwork()
-{
-    auto& bench = corvix::bench::TheBenchNetwork();
-    auto network = std::make_unique<corvix::TDeviceNetWork>(bench.folder.path());
-    network->LoadFromFile(bench.path);
-    for (int macId = 2; macId < corvix::TDevScannerCfgClass::EntryCount; ++macId) {
-        corvix::TDevScannerCfgClass& cfg = *network->DeviceAt(macId <= 32 ? 0 : 1)->ScannerConfig;
-        corvix::TScanListEntry& entry = cfg.ScanList[macId];
-        entry.Active = 1;
-        entry.ConnectionFlags = corvix::ScanListPolled;
-        entry.PollRxSize = 4;
-        entry.PollTxSize = 2;
-        corvix::MapScanlistEntry(cfg, macId + 1);
-    }
-    return network;
-}
-
 void ReportToPdf(benchmark::State& state)
 {
-    const auto network = LoadedNetwork();
+    const auto network = corvix::bench::LoadBenchNetworkWithScanLists();
     const QString pdf = corvix::bench::TheBenchNetwork().folder.filePath(QStringLiteral("r.pdf"));
     int pages = 0;
     for (auto _ : state) {
@@ -68,7 +45,7 @@ BENCHMARK(ReportToPdf)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 // The layout alone: what the print command does before the preview paints.
 void BuildReportLayout(benchmark::State& state)
 {
-    const auto network = LoadedNetwork();
+    const auto network = corvix::bench::LoadBenchNetworkWithScanLists();
     const corvix::TextWidth textWidth = corvix::ReportTextWidth();
     for (auto _ : state) {
         corvix::NetworkReportOptions options;

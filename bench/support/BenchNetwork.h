@@ -4,13 +4,17 @@
 // two of them scanners (DNS100 at MAC ID 0, DNS200 at MAC ID 1), in a library folder of its
 // own. Generated once per benchmark program.
 
+#include "device/DeviceNetDevice.h"
 #include "eds/EdsNormaliser.h"
 #include "network/DeviceNetWork.h"
 #include "network/FileLines.h"
+#include "scanner/ScanListMapping.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace corvix::bench {
 
@@ -69,6 +73,26 @@ struct BenchNetwork {
 inline BenchNetwork& TheBenchNetwork()
 {
     static BenchNetwork network;
+    return network;
+}
+
+// The benchmark network as loaded from its file, with the scan lists filled: the first scanner
+// serves MAC IDs 2..32, the second 33..63, each node polled with 4 bytes in and 2 out and
+// mapped automatically.
+inline std::unique_ptr<corvix::TDeviceNetWork> LoadBenchNetworkWithScanLists()
+{
+    BenchNetwork& bench = TheBenchNetwork();
+    auto network = std::make_unique<corvix::TDeviceNetWork>(bench.folder.path());
+    network->LoadFromFile(bench.path);
+    for (int macId = 2; macId < corvix::TDevScannerCfgClass::EntryCount; ++macId) {
+        corvix::TDevScannerCfgClass& cfg = *network->DeviceAt(macId <= 32 ? 0 : 1)->ScannerConfig;
+        corvix::TScanListEntry& entry = cfg.ScanList[macId];
+        entry.Active = 1;
+        entry.ConnectionFlags = corvix::ScanListPolled;
+        entry.PollRxSize = 4;
+        entry.PollTxSize = 2;
+        corvix::MapScanlistEntry(cfg, macId + 1);
+    }
     return network;
 }
 
