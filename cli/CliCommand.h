@@ -16,6 +16,9 @@ struct CliCommand {
     QString name;
     QString summary;
     std::function<int(const QStringList& arguments)> run;
+    // The command paints (PDF files): it needs Qt Gui's fonts and so a QGuiApplication, where
+    // the others start without any platform plug-in.
+    bool paints = false;
 };
 
 // Every command the program has, in the order --help lists them.
@@ -29,5 +32,6 @@ CliCommand NetworkCommand();
 CliCommand DeviceCommand();
 CliCommand ScannerCommand();
 CliCommand OnlineCommand();
+CliCommand ReportCommand();
 
 }  // namespace corvix::cli

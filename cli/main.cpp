@@ -2,6 +2,10 @@
 #include "CliSupport.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <memory>
 
 namespace corvix::cli {
 
@@ -9,7 +13,7 @@ const QList<CliCommand>& AllCommands()
 {
     static const QList<CliCommand> commands = {
         StatusTextCommand(), EdsCommand(),     LibraryCommand(), NetworkCommand(),
-        DeviceCommand(),     ScannerCommand(), OnlineCommand(),
+        DeviceCommand(),     ScannerCommand(), OnlineCommand(),  ReportCommand(),
     };
     return commands;
 }
@@ -60,11 +64,36 @@ int run(const QStringList& arguments)
 
 }  // namespace
 
+// Whether the command named on the command line (its first word that is no option) paints.
+bool CommandPaints(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QString word = QString::fromLocal8Bit(argv[i]);
+        if (!word.startsWith(u'-')) {
+            const auto& commands = AllCommands();
+            return std::any_of(commands.begin(), commands.end(), [&](const CliCommand& command) {
+                return command.name == word && command.paints;
+            });
+        }
+    }
+    return false;
+}
+
 }  // namespace corvix::cli
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    // A painting command gets a QGuiApplication, on the offscreen platform unless
+    // QT_QPA_PLATFORM names another: it writes files and never needs a display.
+    std::unique_ptr<QCoreApplication> application;
+    if (corvix::cli::CommandPaints(argc, argv)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setOrganizationName(QStringLiteral("Tarnwell"));
     QCoreApplication::setApplicationName(QStringLiteral("Velmora Corvix for DeviceNet"));
     QCoreApplication::setApplicationVersion(QStringLiteral("3.5.1.3"));

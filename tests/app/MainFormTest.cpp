@@ -4,6 +4,7 @@
 #include "network/DeviceNetWork.h"
 #include "network/FileLines.h"
 #include "network/ui/DeviceNetWorkWindow.h"
+#include "network/ui/ReportWindow.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -185,6 +187,24 @@ TEST_F(MainFormTest, CommandStatesFollowTheActiveNetwork)
                             c.configureDriver}) {
         EXPECT_FALSE(action->isEnabled()) << qPrintable(action->text());
     }
+}
+
+TEST_F(MainFormTest, CtrlPPreviewsTheActiveNetworksReportUntilThePreviewCloses)
+{
+    Tcontform& main = Start();
+    main.NewNetwork();
+    TDeviceNetWorkWindow* active = main.ActiveNetwork();
+    ASSERT_NE(active, nullptr);
+    PressKey(Qt::CTRL | Qt::Key_P);
+    EXPECT_TRUE(prompt.questions().isEmpty()) << prompt.texts().join('\n').toStdString();
+    QPointer<Treportwindow> report = active->findChild<Treportwindow*>();
+    ASSERT_FALSE(report.isNull());
+    EXPECT_EQ(main.NetworkWindows().first()->findChild<Treportwindow*>(), nullptr);
+    EXPECT_TRUE(report->Preview().isVisible());
+    EXPECT_TRUE(
+        report->Report().title.startsWith("Name: " + active->Network().Caption + "   Date:"));
+    report->Preview().reject();
+    EXPECT_TRUE(test::WaitFor([&] { return report.isNull(); }));
 }
 
 TEST_F(MainFormTest, NewNetworksAreNumberedAfterTheOpenOnes)

@@ -13,9 +13,11 @@ struct CliRun {
     QByteArray outBytes;
 };
 
-inline CliRun RunCorvix(const QStringList& arguments)
+inline CliRun RunCorvix(const QStringList& arguments, const QProcessEnvironment& environment =
+                                                          QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(CORVIX_BIN_DIR "/corvix"), arguments);
     if (!process.waitForFinished(30000)) {
         process.kill();

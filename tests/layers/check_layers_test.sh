@@ -16,6 +16,9 @@ cases=(
     "network uses the model|src/network/File.cpp|device/DeviceNetDevice.h|0"
     "window uses the network|src/network/ui/View.cpp|network/DeviceNetWork.h|0"
     "same layer|src/scanner/Cfg.cpp|device/DeviceNetDevice.h|0"
+    "network reaches the painting|src/network/Report.cpp|paint/ReportPainter.h|1"
+    "painting reaches a window|src/paint/Report.cpp|network/ui/BusView.h|1"
+    "painting uses the network|src/paint/Report.cpp|network/DeviceNetWork.h|0"
 )
 for row in "${cases[@]}"; do
     IFS='|' read -r name file include expected <<<"$row"

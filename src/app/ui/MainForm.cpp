@@ -135,7 +135,12 @@ void Tcontform::createCommands()
     connect(c.update, &QAction::triggered, this, [this] { Browse(ActiveNetwork()); });
     connect(c.configureDriver, &QAction::triggered, this,
             [this] { ConfigureDriver(ActiveNetwork()); });
-    for (QAction* pending : {c.print, c.upload, c.download, c.quickConnect}) {
+    connect(c.print, &QAction::triggered, this, [this] {
+        if (TDeviceNetWorkWindow* network = ActiveNetwork()) {
+            network->PrintReport();
+        }
+    });
+    for (QAction* pending : {c.upload, c.download, c.quickConnect}) {
         connect(pending, &QAction::triggered, this,
                 [this, pending] { notAvailable(pending->text()); });
     }

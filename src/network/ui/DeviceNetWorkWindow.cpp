@@ -9,6 +9,7 @@
 #include "network/ui/BusView.h"
 #include "network/ui/DeviceNetWorkWindowPrivate.h"
 #include "network/ui/MacIdDlg.h"
+#include "network/ui/ReportWindow.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -336,6 +337,13 @@ TDeviceNetDeviceGuiform* TDeviceNetWorkWindow::OpenDeviceWindow(int macId)
     window->setWindowModality(Qt::WindowModal);
     window->show();
     return window;
+}
+
+Treportwindow* TDeviceNetWorkWindow::PrintReport()
+{
+    auto* report = new Treportwindow(*this);
+    report->Open();
+    return report;
 }
 
 void TDeviceNetWorkWindow::CopyDevice()

@@ -13,6 +13,7 @@ namespace corvix {
 
 class TBusView;
 class TDeviceNetDeviceGuiform;
+class Treportwindow;
 
 // The window of one network document: the bus view with its devices, the popup menu, the
 // status bar. The main window keeps one per open network in its MDI area.
@@ -55,6 +56,9 @@ public:
     void ChangeNodeAddress();
     // Opens the device's window, or brings its open one to the front.
     TDeviceNetDeviceGuiform* OpenDeviceWindow(int macId);
+    // The print command: builds the network's report and shows it in a print preview, which
+    // frees the report once it is closed.
+    Treportwindow* PrintReport();
 
 public Q_SLOTS:
     // The driver binding reports the connection: online or not, and the network status

@@ -1,5 +1,7 @@
 #include "network/ui/StateImages.h"
 
+#include "paint/ReportPainter.h"
+
 #include <QPainter>
 #include <QPixmap>
 
@@ -57,11 +59,7 @@ QIcon GenericDevice()
     static const QIcon icon = [] {
         QPixmap pixmap = blank();
         QPainter painter(&pixmap);
-        painter.setPen(QColor(60, 60, 60));
-        painter.setBrush(QColor(200, 200, 210));
-        painter.drawRect(4, 6, size - 9, size - 13);
-        painter.setBrush(QColor(0, 160, 0));
-        painter.drawRect(8, 10, 4, 4);
+        PaintGenericDevice(painter, QRectF(0, 0, size, size));  // as the printed report shows it
         return QIcon(pixmap);
     }();
     return icon;
