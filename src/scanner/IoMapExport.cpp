@@ -21,8 +21,8 @@ QString CsvField(const QString& text)
     return u'"' + quoted + u'"';
 }
 
-void AppendDirection(QList<TIoMapRow>& rows, const TDevScannerCfgClass& cfg,
-                     MapDirection direction, const std::function<QString(int)>& deviceName)
+void AppendDirection(QList<TIoMapRow>& rows, const TDevScannerCfgClass& cfg, MapDirection direction,
+                     const std::function<QString(int)>& deviceName)
 {
     const bool input = direction == MapDirection::Input;
     const QStringList& tables = input ? cfg.InputTableNames : cfg.OutputTableNames;
@@ -40,16 +40,17 @@ void AppendDirection(QList<TIoMapRow>& rows, const TDevScannerCfgClass& cfg,
             row.DeviceName = deviceName(entry.MacId);
             row.MessageType = MessageTypeText(slot.MessageType);
             row.Direction = direction;
-            row.TableName = tables.value(slot.TableIndex,
-                                         QStringLiteral("Table %1").arg(slot.TableIndex + 1));
+            row.TableName =
+                tables.value(slot.TableIndex, QStringLiteral("Table %1").arg(slot.TableIndex + 1));
             row.BitOffset = slot.BitOffset;
             row.BitLength = slot.BitLength;
             row.ByteBit = ByteBitText(slot.BitOffset);
             if (selected >= 0 && selected < linear.size()) {
                 row.LinearAddress = LinearAddressText(linear[selected], slot.BitOffset);
             }
-            row.WordBit = QStringLiteral("%1.%2").arg(slot.BitOffset / WordBits).arg(
-                slot.BitOffset % WordBits);
+            row.WordBit = QStringLiteral("%1.%2")
+                              .arg(slot.BitOffset / WordBits)
+                              .arg(slot.BitOffset % WordBits);
             found.append({slot.TableIndex, row});
         }
     }

@@ -33,12 +33,13 @@ TEST(IoMapExport, RowsInTableAndOffsetOrderWithTheirAddresses)
     EXPECT_EQ(rows[2].TableName, QStringLiteral("Outputs, high"));
     EXPECT_TRUE(rows[0].LinearAddress.isEmpty());
 
-    EXPECT_EQ(IoMapCsv(rows),
-              QStringLiteral("MAC ID,Device,Message,Direction,Table,Byte.Bit,Linear address,"
-                             "Length (bits),Word.Bit\r\n"
-                             "9,Sensor,COS,Input,Inputs,0.3,,8,0.3\r\n"
-                             "5,\"Drive \"\"A\"\"\",Poll,Input,Inputs,5.0,,32,2.8\r\n"
-                             "5,\"Drive \"\"A\"\"\",Poll,Output,\"Outputs, high\",0.0,,16,0.0\r\n"));
+    EXPECT_EQ(
+        IoMapCsv(rows),
+        QStringLiteral("MAC ID,Device,Message,Direction,Table,Byte.Bit,Linear address,"
+                       "Length (bits),Word.Bit\r\n"
+                       "9,Sensor,COS,Input,Inputs,0.3,,8,0.3\r\n"
+                       "5,\"Drive \"\"A\"\"\",Poll,Input,Inputs,5.0,,32,2.8\r\n"
+                       "5,\"Drive \"\"A\"\"\",Poll,Output,\"Outputs, high\",0.0,,16,0.0\r\n"));
 
     // With linear views the selected one gives the address.
     THitachiLinearMappingTable view;
