@@ -174,15 +174,6 @@ TScanListForm::~TScanListForm()
     }
 }
 
-QList<TDeviceNetDevice*> TScanListForm::networkDevices() const
-{
-    QList<TDeviceNetDevice*> devices;
-    for (const auto& device : network_->Devices()) {
-        devices.append(device.get());
-    }
-    return devices;
-}
-
 void TScanListForm::RefreshScanner()
 {
     refresh(false);
@@ -208,7 +199,7 @@ void TScanListForm::refresh(bool checkKeys)
             return TKeyMismatchForm::Ask(mismatch, this);
         };
     }
-    view_ = BuildScanListView(*scanner_, networkDevices(), resolver);
+    view_ = BuildScanListView(*scanner_, network_->DeviceList(), resolver);
     fillList(*available_, view_.Available);
     fillList(*added_, view_.Added);
     updateEditSlave();
@@ -297,7 +288,7 @@ void TScanListForm::AddSelected()
     // One dialog for the first node; the others take its settings.
     TIOConfigForm dialog(this, *nodes.first(), *scanner_);
     dialog.CheckActiveAndKeys();
-    if (HeldByAnotherScanner(*scanner_, networkDevices(), nodes.first()->MacId)) {
+    if (HeldByAnotherScanner(*scanner_, network_->DeviceList(), nodes.first()->MacId)) {
         dialog.SetSharedInputs(true);
     }
     if (dialog.exec() == QDialog::Accepted) {
@@ -364,7 +355,7 @@ void TScanListForm::applyToNodes(const TIOConfigForm& dialog, const QList<TDevic
                                  TDeviceNetDevice* shownNode)
 {
     TDevScannerCfgClass& cfg = *scanner_->ScannerConfig;
-    const QList<TDeviceNetDevice*> devices = networkDevices();
+    const QList<TDeviceNetDevice*> devices = network_->DeviceList();
     for (TDeviceNetDevice* node : nodes) {
         if (node == shownNode) {
             continue;  // OK of the dialog wrote its entry
