@@ -55,9 +55,9 @@ QList<TMappingListRow> BuildMappingList(const TDevScannerCfgClass& cfg,
 {
     QList<TMappingListRow> rows;
     for (const TDeviceNetDevice* device : devices) {
-        const auto entry = std::find_if(
-            cfg.ScanList.begin(), cfg.ScanList.end(),
-            [device](const TScanListEntry& e) { return e.MacId == device->MacId; });
+        const auto entry =
+            std::find_if(cfg.ScanList.begin(), cfg.ScanList.end(),
+                         [device](const TScanListEntry& e) { return e.MacId == device->MacId; });
         if (entry == cfg.ScanList.end()) {
             continue;
         }
@@ -105,8 +105,7 @@ int MappingTableCount(const TDevScannerCfgClass& cfg, MapDirection direction)
     return int((isInput(direction) ? cfg.InputTableNames : cfg.OutputTableNames).size());
 }
 
-TMappingTable MappingTable(const TDevScannerCfgClass& cfg, MapDirection direction,
-                           int tableIndex)
+TMappingTable MappingTable(const TDevScannerCfgClass& cfg, MapDirection direction, int tableIndex)
 {
     const bool input = isInput(direction);
     TMappingTable table;
@@ -128,7 +127,8 @@ const THitachiLinearMappingTable* SelectedLinearView(const TDevScannerCfgClass& 
                                                      MapDirection direction)
 {
     const QList<THitachiLinearMappingTable>& views = LinearViews(cfg, direction);
-    const int selected = isInput(direction) ? cfg.HitachiInputSelection : cfg.HitachiOutputSelection;
+    const int selected =
+        isInput(direction) ? cfg.HitachiInputSelection : cfg.HitachiOutputSelection;
     return selected < views.size() ? &views[selected] : nullptr;
 }
 
@@ -162,8 +162,7 @@ QList<TGridPiece> MappingGridPieces(const TDevScannerCfgClass& cfg, MapDirection
         rowOf.insert(listKey(list[i].MacId, list[i].MessageType), i);
     }
     for (int n = CountTableMappings(cfg, tableIndex, direction); n >= 1; --n) {
-        const std::optional<TTableMapping> mapping =
-            GetTableMapping(cfg, tableIndex, direction, n);
+        const std::optional<TTableMapping> mapping = GetTableMapping(cfg, tableIndex, direction, n);
         const int listRow = rowOf.value(listKey(mapping->MacId, mapping->MessageType), -1);
         if (listRow < 0) {
             continue;
@@ -196,7 +195,8 @@ QString AutomapRefusalText(const TMappingListRow& row, MapDirection direction,
                            int bitOffset)
 {
     const QString kind = isInput(direction) ? QStringLiteral("input") : QStringLiteral("output");
-    const QString message = QStringLiteral("%1 %2 data").arg(MessageTypeText(row.MessageType), kind);
+    const QString message =
+        QStringLiteral("%1 %2 data").arg(MessageTypeText(row.MessageType), kind);
     if (outcome == MapOutcome::NoFreeSlot) {
         return QStringLiteral(
                    "Node \"%1\" already has four %2 mappings, as many as a node can hold, so "

@@ -57,8 +57,7 @@ struct TMappingTable {
 
 // The direction's tables; the element width is one for all tables of a direction.
 int MappingTableCount(const TDevScannerCfgClass& cfg, MapDirection direction);
-TMappingTable MappingTable(const TDevScannerCfgClass& cfg, MapDirection direction,
-                           int tableIndex);
+TMappingTable MappingTable(const TDevScannerCfgClass& cfg, MapDirection direction, int tableIndex);
 
 // The linear address views of the direction, and the one selected (nullptr when there is none).
 const QList<THitachiLinearMappingTable>& LinearViews(const TDevScannerCfgClass& cfg,

@@ -14,8 +14,8 @@ namespace {
 constexpr MapDirection In = MapDirection::Input;
 constexpr MapDirection Out = MapDirection::Output;
 
-// A scanner at MAC ID 0 with one input table of 16-bit words, and nodes at 7 and 5 (the network
-// lists them in that order).
+// A scanner's configuration with one input table of eight 16-bit words, the first 20 bits
+// read-only, and a network of nodes at 7, 5 and 9, listed in that order.
 class MappingViewTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -26,24 +26,17 @@ protected:
         cfg.InputElementWidth = 2;
         for (const auto& [macId, name] :
              {std::pair{7, "I/O block"}, std::pair{5, "Drive"}, std::pair{9, "Sensor"}}) {
-            auto device = TDeviceNetDevice::CreateWithoutEds(nullptr, macId, 1, 7, 70, 1);
-            device->ProductName = QString::fromLatin1(name);
-            devices.push_back(std::move(device));
+            owned.push_back(TDeviceNetDevice::CreateWithoutEds(nullptr, macId, 1, 7, 70, 1));
+            owned.back()->ProductName = QString::fromLatin1(name);
+            network.append(owned.back().get());
         }
     }
 
-    QList<TDeviceNetDevice*> network()
-    {
-        QList<TDeviceNetDevice*> list;
-        for (auto& device : devices) {
-            list.append(device.get());
-        }
-        return list;
-    }
     TScanListEntry& entry(int macId) { return cfg.ScanList[size_t(macId)]; }
 
     TDevScannerCfgClass cfg{nullptr, {}};
-    std::vector<std::unique_ptr<TDeviceNetDevice>> devices;
+    std::vector<std::unique_ptr<TDeviceNetDevice>> owned;
+    QList<TDeviceNetDevice*> network;
 };
 
 TEST_F(MappingViewTest, ListHoldsTheMessagesThatCarryDataInNetworkOrder)
@@ -73,12 +66,12 @@ TEST_F(MappingViewTest, ListHoldsTheMessagesThatCarryDataInNetworkOrder)
         return result;
     };
     using R = std::tuple<QString, int, int, bool, bool, bool>;
-    EXPECT_EQ(rows(BuildMappingList(cfg, network(), In)),
+    EXPECT_EQ(rows(BuildMappingList(cfg, network, In)),
               (std::vector<R>{{"7, I/O block (non-active)", StrobeMessage, 1, false, false, true},
                               {"5, Drive", PollMessage, 4, true, true, false},
                               {"5, Drive", ChangeOfStateMessage, 2, false, true, false}}));
     // Outputs: the strobe bit is one byte; the drive's change of state consumes nothing.
-    EXPECT_EQ(rows(BuildMappingList(cfg, network(), Out)),
+    EXPECT_EQ(rows(BuildMappingList(cfg, network, Out)),
               (std::vector<R>{{"7, I/O block (non-active)", StrobeMessage, 1, false, false, true},
                               {"5, Drive", PollMessage, 4, false, true, false}}));
 }
@@ -119,7 +112,7 @@ TEST_F(MappingViewTest, PiecesCoverReadOnlyAndMappedBitsRowByRow)
     entry(7).InputMap[1] = {PollMessage, 0, 0, 0, 32, 64};   // rows 4 and 5, whole
     entry(7).InputMap[2] = {StrobeMessage, 0, 0, 0, 8, 96};  // no list row: not drawn
     entry(9).InputMap[0] = {PollMessage, 1, 0, 0, 8, 40};    // another table
-    const QList<TMappingListRow> list = BuildMappingList(cfg, network(), In);
+    const QList<TMappingListRow> list = BuildMappingList(cfg, network, In);
     ASSERT_EQ(list.size(), 2);  // 7 then 5
 
     const QString block = QStringLiteral("7, I/O block (non-active), Poll");
