@@ -159,11 +159,9 @@ TEST_F(ScannerMappingFormTest, AutomapLandsAtTheOffsetsAsTheAlignmentAllows)
         uint8_t alignment;
         int expectedBit;
     } cases[] = {
-        {"Pack Align", "&Ok", 0, 6 * 16 + 3},
-        {"Byte Align", "&Ok", 1, 104},
+        {"Pack Align", "&Ok", 0, 6 * 16 + 3}, {"Byte Align", "&Ok", 1, 104},
         {"DWord Align", "C&ancel", 1, 104},  // Cancel keeps the byte alignment
-        {"Word Align", "&Ok", 2, 112},
-        {"DWord Align", "&Ok", 4, 128},
+        {"Word Align", "&Ok", 2, 112},        {"DWord Align", "&Ok", 4, 128},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.choice);
@@ -334,7 +332,8 @@ TEST_F(ScannerMappingFormTest, ListShowsTheMessagesAndEnablesWhatTheSelectedRowA
         int macId;  // -1: no row
         const char* map;
         bool automap, unmap;
-    } cases[] = {{DriveMac, "Yes", false, true}, {BlockMac, "No", true, false}, {-1, "", false, false}};
+    } cases[] = {
+        {DriveMac, "Yes", false, true}, {BlockMac, "No", true, false}, {-1, "", false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.macId);
         if (c.macId < 0) {
@@ -452,7 +451,8 @@ TEST_F(ScannerMappingFormTest, ExportWritesTheIoMapOrSaysWhyNot)
     ASSERT_EQ(prompt.fileRequests().size(), 1);
     EXPECT_EQ(prompt.fileRequests()[0].mode, FileDialogRequest::Mode::Save);
     EXPECT_EQ(prompt.fileRequests()[0].defaultSuffix, QStringLiteral("csv"));
-    EXPECT_EQ(prompt.fileRequests()[0].fileName, QStringLiteral("DNS100 DeviceNet Scanner IO map.csv"));
+    EXPECT_EQ(prompt.fileRequests()[0].fileName,
+              QStringLiteral("DNS100 DeviceNet Scanner IO map.csv"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
@@ -468,7 +468,8 @@ TEST_F(ScannerMappingFormTest, ExportWritesTheIoMapOrSaysWhyNot)
     page->ExportMap();
     ASSERT_EQ(prompt.questions().size(), 1);
     EXPECT_EQ(prompt.questions()[0].icon, PromptIcon::Error);
-    EXPECT_TRUE(prompt.questions()[0].text.startsWith(QStringLiteral("The I/O map was not exported.")));
+    EXPECT_TRUE(
+        prompt.questions()[0].text.startsWith(QStringLiteral("The I/O map was not exported.")));
     EXPECT_TRUE(prompt.questions()[0].text.contains(nowhere));
 }
 
@@ -514,12 +515,11 @@ TEST_F(ScannerMappingFormTest, DemoScannerPagesScreenshot)
 {
     TDeviceNetDeviceGuiform window(&network, scanner(), QIcon(), nullptr);
     window.show();
-    for (const auto& [page, name] :
-         {std::pair{DevicePage::InputMapping, "mapping-input-page"},
-          std::pair{DevicePage::OutputMapping, "mapping-output-page"}}) {
+    for (const auto& [page, name] : {std::pair{DevicePage::InputMapping, "mapping-input-page"},
+                                     std::pair{DevicePage::OutputMapping, "mapping-output-page"}}) {
         window.PageControl().setCurrentIndex(window.PageIndex(page));
         TScannerMappingForm& form = page == DevicePage::InputMapping ? *window.InputMappingPage()
-                                                                      : *window.OutputMappingPage();
+                                                                     : *window.OutputMappingPage();
         form.SelectRow(RowOf(form, DriveMac));
         EXPECT_EQ(ButtonsOf(form, RowOf(form, DriveMac)).size(), 2) << "words 2 and 3";
         SaveScreenshot(window, QLatin1String(name));

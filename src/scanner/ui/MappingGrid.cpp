@@ -126,8 +126,8 @@ void TMappingGrid::Rebuild()
         if (last < 0) {
             last = model_->rowCount() - 1;
         }
-        pieces_ = first < 0 || !source_ || !isVisible() ? QList<TGridPiece>()
-                                                        : source_(first, last);
+        pieces_ =
+            first < 0 || !source_ || !isVisible() ? QList<TGridPiece>() : source_(first, last);
         placeButtons();
     } while (rebuildAgain_);
     rebuilding_ = false;
@@ -163,12 +163,11 @@ void TMappingGrid::placeButtons()
         const int left = columnViewportPosition(piece.Column);
         const int lastColumn = piece.Column + piece.Width - 1;
         const int right = columnViewportPosition(lastColumn) + columnWidth(lastColumn);
-        const QRect area(left, rowViewportPosition(piece.Row), right - left,
-                         rowHeight(piece.Row));
+        const QRect area(left, rowViewportPosition(piece.Row), right - left, rowHeight(piece.Row));
         button->setGeometry(area);
         // A button shows what fits and the whole text as its tip, never a middle part.
-        button->setText(button->fontMetrics().elidedText(piece.Text, Qt::ElideRight,
-                                                         area.width() - padding));
+        button->setText(
+            button->fontMetrics().elidedText(piece.Text, Qt::ElideRight, area.width() - padding));
         button->setToolTip(piece.Text);
         const bool readOnly = piece.ListRow < 0;
         button->setFlat(readOnly);
@@ -187,8 +186,7 @@ QColor TMappingGrid::TextColour(const TGridPiece& piece, bool selected, const QP
     if (selected) {
         return piece.Active ? QColor(Qt::blue) : QColor(0, 64, 128);
     }
-    return piece.Active ? palette.color(QPalette::Active, QPalette::ButtonText)
-                        : QColor(Qt::gray);
+    return piece.Active ? palette.color(QPalette::Active, QPalette::ButtonText) : QColor(Qt::gray);
 }
 
 void TMappingGrid::colourButton(int index)

@@ -18,8 +18,8 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -220,7 +220,7 @@ void TScannerMappingForm::fillList()
         }
         auto* item = new QTreeWidgetItem(QStringList{
             row.Caption, MessageTypeText(row.MessageType), QString::number(row.DataBytes),
-             row.Mapped ? QStringLiteral("Yes") : QStringLiteral("No")});
+            row.Mapped ? QStringLiteral("Yes") : QStringLiteral("No")});
         item->setIcon(NodeColumn, icons.value(iconKey));
         item->setToolTip(NodeColumn, row.Caption);
         item->setData(NodeColumn, Qt::UserRole, i);
@@ -246,8 +246,7 @@ void TScannerMappingForm::showTable()
             return MappingRowLabel(row, linear ? SelectedLinearView(cfg(), direction_) : nullptr);
         },
         [this](int firstRow, int lastRow) {
-            return MappingGridPieces(cfg(), direction_, tableIndex(),
-                                     rows_, firstRow, lastRow);
+            return MappingGridPieces(cfg(), direction_, tableIndex(), rows_, firstRow, lastRow);
         });
 }
 
@@ -286,13 +285,11 @@ void TScannerMappingForm::Automap()
     const TMappingListRow row = rows_[selected];
     const TMappingTable table = selectedTable();
     const int startBit = rowOffset_->value() * table.BitsPerRow + bitOffset_->value();
-    const MapOutcome outcome =
-        MapMessage(cfg(), cfg().FindEntryByMacId(row.MacId), direction_, row.MessageType,
-                   tableIndex(), startBit, table.Bits());
+    const MapOutcome outcome = MapMessage(cfg(), cfg().FindEntryByMacId(row.MacId), direction_,
+                                          row.MessageType, tableIndex(), startBit, table.Bits());
     if (outcome == MapOutcome::NoRoom || outcome == MapOutcome::NoFreeSlot) {
         UserPrompt::current().message(AutomapRefusalText(row, direction_, table, outcome,
-                                                         rowOffset_->value(),
-                                                         bitOffset_->value()),
+                                                         rowOffset_->value(), bitOffset_->value()),
                                       PromptIcon::Warning);
         return;
     }

@@ -24,8 +24,8 @@ class TMappingGrid;
 class TScannerMappingForm : public QWidget {
     Q_OBJECT
 public:
-    TScannerMappingForm(TDeviceNetWork* network, TDeviceNetDevice* scanner,
-                        MapDirection direction, QWidget* parent = nullptr);
+    TScannerMappingForm(TDeviceNetWork* network, TDeviceNetDevice* scanner, MapDirection direction,
+                        QWidget* parent = nullptr);
     ~TScannerMappingForm() override;
 
     // Rebuilds the message list and the grid from the configuration; no message is selected
