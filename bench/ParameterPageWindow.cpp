@@ -11,12 +11,12 @@
 #include "device/ui/ParameterForm.h"
 #include "network/DeviceNetWork.h"
 #include "support/GeneratedEds.h"
+#include "support/PaintWatch.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTableView>
@@ -27,21 +27,6 @@ using namespace corvix;
 namespace {
 
 constexpr int ParameterCount = 1000;
-
-// Notes that a widget is being painted.
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            painted = true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // A network counted as online, the device and the prompt that answers the page's question.
 struct Load {
@@ -66,16 +51,9 @@ std::unique_ptr<TDeviceNetDeviceGuiform> ShowWindow(Load& load)
     load.prompt.queueButton(PromptButton::No);
     auto window = std::make_unique<TDeviceNetDeviceGuiform>(&load.network, load.device.get(),
                                                             QIcon(), nullptr);
-    TParameterForm& form = *window->ParameterPage();
-    PaintWatch watch;
-    form.Grid().viewport()->installEventFilter(&watch);
-    window->show();
-    const QDeadlineTimer limit(1000);
-    while (!watch.painted && !limit.hasExpired()) {
-        QApplication::processEvents();
-    }
-    form.Grid().viewport()->removeEventFilter(&watch);
-    return watch.painted ? std::move(window) : nullptr;
+    const bool painted =
+        bench::ShowUntilPainted(*window, *window->ParameterPage()->Grid().viewport());
+    return painted ? std::move(window) : nullptr;
 }
 
 void OpenDeviceWindowOf1000ParametersOnline(benchmark::State& state)

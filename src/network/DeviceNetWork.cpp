@@ -124,6 +124,15 @@ TDeviceNetDevice* TDeviceNetWork::AddDevice(int macId, int vendorId, int deviceT
     return added;
 }
 
+QList<TDeviceNetDevice*> TDeviceNetWork::DeviceList() const
+{
+    QList<TDeviceNetDevice*> devices;
+    for (const auto& device : devices_) {
+        devices.append(device.get());
+    }
+    return devices;
+}
+
 bool TDeviceNetWork::DeleteDevice(int macId)
 {
     const auto found = std::find_if(devices_.begin(), devices_.end(),

@@ -39,6 +39,8 @@ public:
     ~TDeviceNetWork() override;
 
     const std::vector<std::unique_ptr<TDeviceNetDevice>>& Devices() const { return devices_; }
+    // The same devices, in the same order, as the list the scanner pages build from.
+    QList<TDeviceNetDevice*> DeviceList() const;
     TDeviceNetDevice* DeviceAt(int macId) const override;
     // The MAC IDs no device holds, ascending: what the MAC ID choice offers.
     QList<int> FreeMacIds() const;

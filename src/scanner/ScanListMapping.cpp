@@ -82,7 +82,7 @@ bool MessageMapped(const TScanListEntry& entry, MapDirection direction, uint8_t 
 }
 
 MapOutcome MapMessage(TDevScannerCfgClass& cfg, int entryIndex, MapDirection direction,
-                      uint8_t messageType, int tableIndex, int startBit)
+                      uint8_t messageType, int tableIndex, int startBit, int endBit)
 {
     if (entryIndex < 1 || entryIndex > TDevScannerCfgClass::EntryCount) {
         return MapOutcome::NoData;
@@ -99,7 +99,7 @@ MapOutcome MapMessage(TDevScannerCfgClass& cfg, int entryIndex, MapDirection dir
         return MapOutcome::NoFreeSlot;
     }
     const int offset = FindFreeBitRange(cfg, tableIndex, direction, length, startBit);
-    if (offset == NoFreeBitRange) {
+    if (offset == NoFreeBitRange || offset + length > endBit) {
         return MapOutcome::NoRoom;
     }
     free->TableIndex = uint8_t(tableIndex);

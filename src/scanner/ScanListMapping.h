@@ -98,10 +98,13 @@ enum class MapOutcome { Mapped, NoRoom, NoFreeSlot, NoData };
 
 // Maps one message of the entry (index 1..64) into the first free slot of the direction: its
 // data at the first free run of the table at or after startBit (FindFreeBitRange, with the
-// configuration's alignment). NoRoom when the table has no such run, NoFreeSlot when the four
-// slots are taken, NoData when the message carries no data; nothing is stored then.
+// configuration's alignment). NoRoom when the table has no such run that ends at or before
+// endBit (the mapping page gives the table's end, so data never lands beyond the table),
+// NoFreeSlot when the four slots are taken, NoData when the message carries no data; nothing is
+// stored then.
 MapOutcome MapMessage(TDevScannerCfgClass& cfg, int entryIndex, MapDirection direction,
-                      uint8_t messageType, int tableIndex, int startBit);
+                      uint8_t messageType, int tableIndex, int startBit,
+                      int endBit = MapSearchLimitBits);
 
 // Frees every slot of the direction that maps the message type, in whatever table it lies.
 void UnmapMessage(TDevScannerCfgClass& cfg, int entryIndex, MapDirection direction,

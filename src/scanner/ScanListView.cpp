@@ -9,13 +9,6 @@ namespace corvix {
 
 namespace {
 
-QString NodeCaption(const TDeviceNetDevice& device)
-{
-    return QStringLiteral("%1, %2")
-        .arg(device.MacId)
-        .arg(device.Name.isEmpty() ? device.ProductName : device.Name);
-}
-
 bool ExchangesIo(const TScanListEntry& entry)
 {
     const bool polled = (entry.ConnectionFlags & ScanListPolled) != 0;
@@ -89,6 +82,13 @@ bool CheckKeys(TDevScannerCfgClass& cfg, const TDeviceNetDevice& device,
 }
 
 }  // namespace
+
+QString NodeCaption(const TDeviceNetDevice& device)
+{
+    return QStringLiteral("%1, %2")
+        .arg(device.MacId)
+        .arg(device.Name.isEmpty() ? device.ProductName : device.Name);
+}
 
 QString KeyMismatchText(const TKeyMismatch& mismatch)
 {

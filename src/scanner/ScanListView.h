@@ -44,6 +44,10 @@ struct TKeyMismatch {
 enum class KeyMismatchChoice { Update = 1, Remove = 2, Ignore = 3 };
 using KeyMismatchResolver = std::function<KeyMismatchChoice(const TKeyMismatch&)>;
 
+// "5, PowerFlex 70": how the scanner pages name a node, by its MAC ID and its name (its product
+// name when it has none).
+QString NodeCaption(const TDeviceNetDevice& device);
+
 // "Verification of node 12 (Flow Sensor) mismatched"; a name over 25 characters is cut to its
 // first 16 and "...".
 QString KeyMismatchText(const TKeyMismatch& mismatch);

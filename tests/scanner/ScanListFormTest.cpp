@@ -11,6 +11,7 @@
 #include "scanner/ui/KeyMismatchForm.h"
 #include "scanner/ui/ScanListForm.h"
 #include "scanner/ui/ScanRateCheckForm.h"
+#include "support/ModalDialog.h"
 #include "support/Screenshot.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +22,11 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QTimer>
-
-#include <functional>
 
 namespace corvix {
 namespace {
 
+using test::AnswerNextDialog;
 using test::ExampleLibrary;
 using test::SaveScreenshot;
 
@@ -51,33 +50,6 @@ void Select(QListWidget& list, const QList<int>& macIds)
             list.setCurrentItem(list.item(row), QItemSelectionModel::Select);
         }
     }
-}
-
-QPushButton* ButtonOf(QWidget& dialog, const QString& text)
-{
-    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
-        if (button->text() == text) {
-            return button;
-        }
-    }
-    return nullptr;
-}
-
-// Answers the next modal dialog of type Dialog: `act` gets it (and may change it), then the
-// button `press` is clicked. Counts the dialogs answered.
-template <typename Dialog>
-void AnswerNextDialog(
-    int& answered, const QString& press, std::function<void(Dialog&)> act = [](Dialog&) {})
-{
-    QTimer::singleShot(0, [&answered, press, act] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        ++answered;
-        act(*dialog);
-        QPushButton* button = ButtonOf(*dialog, press);
-        ASSERT_NE(button, nullptr) << press.toStdString();
-        button->click();
-    });
 }
 
 // The example network offline: the DNS100 scanner at 0 holding the drive at 5, the I/O block

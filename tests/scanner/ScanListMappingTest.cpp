@@ -285,22 +285,26 @@ TEST(ScanListMapping, MapAndUnmapOneMessage)
     struct Case {
         const char* name;
         uint8_t type;
-        int table, startBit;
+        int table, startBit, endBit;
         MapOutcome outcome;
         int slot, offset;  // where it lands
     } const cases[] = {
-        {"poll at the next word after the used bits", PollMessage, 0, 0, MapOutcome::Mapped, 0, 16},
-        {"change of state from a chosen start in another table", ChangeOfStateMessage, 1, 40,
-         MapOutcome::Mapped, 1, 48},
-        {"a message without data", StrobeMessage, 0, 0, MapOutcome::NoData, -1, 0},
-        {"no room below the search limit", CyclicMessage, 0, MapSearchLimitBits - 4,
+        {"poll at the next word after the used bits", PollMessage, 0, 0, MapSearchLimitBits,
+         MapOutcome::Mapped, 0, 16},
+        {"a run that would end past the table's end", ChangeOfStateMessage, 1, 40, 55,
          MapOutcome::NoRoom, -1, 0},
+        {"change of state from a chosen start in another table", ChangeOfStateMessage, 1, 40, 56,
+         MapOutcome::Mapped, 1, 48},
+        {"a message without data", StrobeMessage, 0, 0, MapSearchLimitBits, MapOutcome::NoData, -1,
+         0},
+        {"no room below the search limit", CyclicMessage, 0, MapSearchLimitBits - 4,
+         MapSearchLimitBits, MapOutcome::NoRoom, -1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cfg.Saved = true;
         const auto before = node.InputMap;
-        EXPECT_EQ(MapMessage(cfg, 5, In, c.type, c.table, c.startBit), c.outcome);
+        EXPECT_EQ(MapMessage(cfg, 5, In, c.type, c.table, c.startBit, c.endBit), c.outcome);
         if (c.slot < 0) {
             EXPECT_EQ(node.InputMap, before);
             EXPECT_TRUE(cfg.Saved);

@@ -12,6 +12,7 @@
 #include "network/DeviceFile.h"
 #include "network/DeviceNetWork.h"
 #include "scanner/ui/ScanListForm.h"
+#include "scanner/ui/ScannerMappingForm.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -98,9 +99,11 @@ QWidget* TDeviceNetDeviceGuiform::createPage(DevicePage page)
             scanListPage_ = new TScanListForm(network_, device_);
             return scanListPage_;
         case DevicePage::InputMapping:
-            return new TScannerPagePlaceholder(QStringLiteral("The input mapping editor"));
+            inputMappingPage_ = new TScannerMappingForm(network_, device_, MapDirection::Input);
+            return inputMappingPage_;
         case DevicePage::OutputMapping:
-            return new TScannerPagePlaceholder(QStringLiteral("The output mapping editor"));
+            outputMappingPage_ = new TScannerMappingForm(network_, device_, MapDirection::Output);
+            return outputMappingPage_;
         case DevicePage::Adr:
             return new TScannerPagePlaceholder(QStringLiteral("The ADR editor"));
         case DevicePage::Diagnostics:
@@ -130,6 +133,16 @@ TScanListForm* TDeviceNetDeviceGuiform::ScanListPage() const
     return scanListPage_;
 }
 
+TScannerMappingForm* TDeviceNetDeviceGuiform::InputMappingPage() const
+{
+    return inputMappingPage_;
+}
+
+TScannerMappingForm* TDeviceNetDeviceGuiform::OutputMappingPage() const
+{
+    return outputMappingPage_;
+}
+
 TAdvancedform* TDeviceNetDeviceGuiform::AdvancedPage() const
 {
     return advancedPage_;
@@ -156,6 +169,16 @@ void TDeviceNetDeviceGuiform::ActivatePage()
             break;
         case DevicePage::ScanList:
             scanListPage_->PageRefresh();
+            break;
+        case DevicePage::InputMapping:
+        case DevicePage::OutputMapping:
+            // The scan list page first: its key check may change the scan list the mapping
+            // page then shows.
+            if (scanListPage_) {
+                scanListPage_->PageRefresh();
+            }
+            (activePage() == DevicePage::InputMapping ? inputMappingPage_ : outputMappingPage_)
+                ->Refresh();
             break;
         case DevicePage::Advanced:
             advancedPage_->Activate();
@@ -205,6 +228,11 @@ void TDeviceNetDeviceGuiform::LoadFromFile()
     }
     if (scanListPage_) {
         scanListPage_->RefreshScanner();
+    }
+    for (TScannerMappingForm* page : {inputMappingPage_.data(), outputMappingPage_.data()}) {
+        if (page) {
+            page->Refresh();
+        }
     }
 }
 

@@ -17,6 +17,7 @@ class TDeviceNetDevice;
 class TDeviceNetWork;
 class TParameterForm;
 class TScanListForm;
+class TScannerMappingForm;
 
 // Posted to a device window when its network went online or offline: the active page is
 // activated again so that it shows what the new state allows.
@@ -41,6 +42,8 @@ public:
     TParameterForm* ParameterPage() const;
     TAdvancedform* AdvancedPage() const;
     TScanListForm* ScanListPage() const;
+    TScannerMappingForm* InputMappingPage() const;
+    TScannerMappingForm* OutputMappingPage() const;
 
     // Runs what the active page does when it becomes active.
     void ActivatePage();
@@ -71,6 +74,8 @@ private:
     QPointer<TParameterForm> parameterPage_;
     QPointer<TAdvancedform> advancedPage_;
     QPointer<TScanListForm> scanListPage_;
+    QPointer<TScannerMappingForm> inputMappingPage_;
+    QPointer<TScannerMappingForm> outputMappingPage_;
     QPushButton* loadButton_;
     QPushButton* saveButton_;
     QPushButton* helpButton_;

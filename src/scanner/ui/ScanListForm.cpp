@@ -7,7 +7,6 @@
 #include "library/TDeviceNetLib.h"
 #include "network/DeviceIconFile.h"
 #include "network/DeviceNetWork.h"
-#include "network/ui/StateImages.h"
 #include "scanner/DevScannerCfg.h"
 #include "scanner/IoConfig.h"
 #include "scanner/ScanListMapping.h"
@@ -15,6 +14,7 @@
 #include "scanner/ScanRateCheck.h"
 #include "scanner/ui/IoConfigForm.h"
 #include "scanner/ui/KeyMismatchForm.h"
+#include "scanner/ui/NodeIcon.h"
 #include "scanner/ui/ScanRateCheckForm.h"
 #include "scanner/ui/ScannerProgressForm.h"
 
@@ -24,8 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -40,27 +38,6 @@ const QString UploadQuestion = QStringLiteral(
     "The scanlist may not be synchronized, do you want to upload this before entering?");
 const QString DownloadQuestion = QStringLiteral(
     "The scanlist may not be synchronized, do you want to download this before exiting?");
-
-// The mark of a node whose inputs this scanner shares with the scanner that owns it: two
-// linked rings in the icon's lower right corner.
-QPixmap WithSharedInputsMark(const QPixmap& icon)
-{
-    QPixmap marked = icon;
-    QPainter painter(&marked);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal size = marked.width() * 0.5;
-    const QRectF badge(marked.width() - size, marked.height() - size, size, size);
-    painter.setPen(QPen(QColor(0x1f, 0x5f, 0xbf), 1));
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(badge.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(0x1f, 0x5f, 0xbf), qMax(1.5, size / 9)));
-    const qreal ring = size * 0.42;
-    const QPointF centre = badge.center();
-    painter.drawEllipse(QRectF(centre.x() - ring * 0.85, centre.y() - ring / 2, ring, ring));
-    painter.drawEllipse(QRectF(centre.x() - ring * 0.15, centre.y() - ring / 2, ring, ring));
-    return marked;
-}
 
 QSpinBox* SettingBox(int maximum, QWidget* parent)
 {
@@ -197,15 +174,6 @@ TScanListForm::~TScanListForm()
     }
 }
 
-QList<TDeviceNetDevice*> TScanListForm::networkDevices() const
-{
-    QList<TDeviceNetDevice*> devices;
-    for (const auto& device : network_->Devices()) {
-        devices.append(device.get());
-    }
-    return devices;
-}
-
 void TScanListForm::RefreshScanner()
 {
     refresh(false);
@@ -231,7 +199,7 @@ void TScanListForm::refresh(bool checkKeys)
             return TKeyMismatchForm::Ask(mismatch, this);
         };
     }
-    view_ = BuildScanListView(*scanner_, networkDevices(), resolver);
+    view_ = BuildScanListView(*scanner_, network_->DeviceList(), resolver);
     fillList(*available_, view_.Available);
     fillList(*added_, view_.Added);
     updateEditSlave();
@@ -268,13 +236,7 @@ QIcon TScanListForm::itemIcon(const TScanListViewItem& item) const
     } else {
         file = FindLibraryFile(library, QStringLiteral("ICONS\\removed from config.ico"));
     }
-    const QIcon icon = file.isEmpty() ? StateImages::GenericDevice() : QIcon(file);
-    QPixmap pixmap = icon.pixmap(QSize(ListIconSize, ListIconSize));
-    if (pixmap.size() != QSize(ListIconSize, ListIconSize)) {
-        pixmap = pixmap.scaled(ListIconSize, ListIconSize, Qt::KeepAspectRatio,
-                               Qt::SmoothTransformation);
-    }
-    return QIcon(item.SharedInputsMark ? WithSharedInputsMark(pixmap) : pixmap);
+    return NodeListIcon(file, ListIconSize, item.SharedInputsMark);
 }
 
 TDeviceNetDevice* TScanListForm::deviceOf(const QListWidgetItem* item) const
@@ -326,7 +288,7 @@ void TScanListForm::AddSelected()
     // One dialog for the first node; the others take its settings.
     TIOConfigForm dialog(this, *nodes.first(), *scanner_);
     dialog.CheckActiveAndKeys();
-    if (HeldByAnotherScanner(*scanner_, networkDevices(), nodes.first()->MacId)) {
+    if (HeldByAnotherScanner(*scanner_, network_->DeviceList(), nodes.first()->MacId)) {
         dialog.SetSharedInputs(true);
     }
     if (dialog.exec() == QDialog::Accepted) {
@@ -393,7 +355,7 @@ void TScanListForm::applyToNodes(const TIOConfigForm& dialog, const QList<TDevic
                                  TDeviceNetDevice* shownNode)
 {
     TDevScannerCfgClass& cfg = *scanner_->ScannerConfig;
-    const QList<TDeviceNetDevice*> devices = networkDevices();
+    const QList<TDeviceNetDevice*> devices = network_->DeviceList();
     for (TDeviceNetDevice* node : nodes) {
         if (node == shownNode) {
             continue;  // OK of the dialog wrote its entry

@@ -84,7 +84,6 @@ private:
     void refresh(bool checkKeys);
     void fillList(QListWidget& list, const QList<TScanListViewItem>& items);
     QIcon itemIcon(const TScanListViewItem& item) const;
-    QList<TDeviceNetDevice*> networkDevices() const;
     TDeviceNetDevice* deviceOf(const QListWidgetItem* item) const;
     void showSettings();
     void settingChanged();
