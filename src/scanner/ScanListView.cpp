@@ -9,13 +9,6 @@ namespace corvix {
 
 namespace {
 
-QString NodeCaption(const TDeviceNetDevice& device)
-{
-    return QStringLiteral("%1, %2")
-        .arg(device.MacId)
-        .arg(device.Name.isEmpty() ? device.ProductName : device.Name);
-}
-
 bool ExchangesIo(const TScanListEntry& entry)
 {
     const bool polled = (entry.ConnectionFlags & ScanListPolled) != 0;
@@ -90,6 +83,18 @@ bool CheckKeys(TDevScannerCfgClass& cfg, const TDeviceNetDevice& device,
 
 }  // namespace
 
+QString NodeCaption(const TDeviceNetDevice& device)
+{
+    return QStringLiteral("%1, %2")
+        .arg(device.MacId)
+        .arg(device.Name.isEmpty() ? device.ProductName : device.Name);
+}
+
+QString RemovedNodeCaption(int macId)
+{
+    return QStringLiteral("%1, Removed from Configuration").arg(macId);
+}
+
 QString KeyMismatchText(const TKeyMismatch& mismatch)
 {
     const QString name = mismatch.NodeName.size() > 25
@@ -102,9 +107,7 @@ bool HeldByAnotherScanner(const TDeviceNetDevice& scanner,
                           const QList<TDeviceNetDevice*>& networkDevices, int macId)
 {
     return std::any_of(networkDevices.begin(), networkDevices.end(), [&](const auto* other) {
-        return other != &scanner && other->ScannerConfig &&
-               other->ScannerConfig->IsInScanList(macId) &&
-               !other->ScannerConfig->HasSharedInputs(macId);
+        return other != &scanner && other->ScannerConfig && other->ScannerConfig->HoldsNode(macId);
     });
 }
 
@@ -132,7 +135,7 @@ TScanListView BuildScanListView(TDeviceNetDevice& scanner,
         if (!device) {
             TScanListViewItem removed;
             removed.MacId = macId;
-            removed.Caption = QStringLiteral("%1, Removed from Configuration").arg(macId);
+            removed.Caption = RemovedNodeCaption(macId);
             view.Added.append(removed);
         } else {
             if (resolveMismatch && !CheckKeys(*cfg, *device, resolveMismatch)) {
