@@ -135,10 +135,15 @@ void Tcontform::createCommands()
     connect(c.update, &QAction::triggered, this, [this] { Browse(ActiveNetwork()); });
     connect(c.configureDriver, &QAction::triggered, this,
             [this] { ConfigureDriver(ActiveNetwork()); });
-    for (QAction* pending : {c.print, c.upload, c.download, c.quickConnect}) {
+    for (QAction* pending : {c.print, c.upload, c.download}) {
         connect(pending, &QAction::triggered, this,
                 [this, pending] { notAvailable(pending->text()); });
     }
+    connect(c.quickConnect, &QAction::triggered, this, [this] {
+        if (TDeviceNetWorkWindow* active = ActiveNetwork()) {
+            active->OpenQuickConnectWindow();
+        }
+    });
 }
 
 void Tcontform::createMenus()

@@ -9,6 +9,7 @@
 #include "network/ui/BusView.h"
 #include "network/ui/DeviceNetWorkWindowPrivate.h"
 #include "network/ui/MacIdDlg.h"
+#include "scanner/ui/QuickConnectForm.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -37,6 +38,16 @@ QString NoDriverBinding()
 QString NoEdsWizard()
 {
     return QStringLiteral("The EDS wizard is not available yet.");
+}
+
+void BringToFront(QWidget& window)
+{
+    // Raising alone leaves a minimized window on the task bar.
+    if (window.isMinimized()) {
+        window.showNormal();
+    }
+    window.raise();
+    window.activateWindow();
 }
 
 }  // namespace
@@ -197,6 +208,9 @@ void TDeviceNetWorkWindow::onConnectionStateChanged(bool online, int networkStat
          findChildren<TDeviceNetDeviceGuiform*>(Qt::FindDirectChildrenOnly)) {
         PostWindowMessage(window, DeviceWindowOnlineStateMessage);
     }
+    for (TQuickConnectForm* window : findChildren<TQuickConnectForm*>(Qt::FindDirectChildrenOnly)) {
+        PostWindowMessage(window, QuickConnectOnlineStateMessage);
+    }
     Q_EMIT stateChanged();
 }
 
@@ -320,12 +334,7 @@ TDeviceNetDeviceGuiform* TDeviceNetWorkWindow::OpenDeviceWindow(int macId)
     for (TDeviceNetDeviceGuiform* window :
          findChildren<TDeviceNetDeviceGuiform*>(Qt::FindDirectChildrenOnly)) {
         if (window->Device() == device && !window->Closing()) {
-            // Raising alone leaves a minimized window on the task bar.
-            if (window->isMinimized()) {
-                window->showNormal();
-            }
-            window->raise();
-            window->activateWindow();
+            BringToFront(*window);
             return window;
         }
     }
@@ -334,6 +343,20 @@ TDeviceNetDeviceGuiform* TDeviceNetWorkWindow::OpenDeviceWindow(int macId)
     // Modal to the main window, so the network cannot change under the device's pages; the
     // help window stays usable beside it.
     window->setWindowModality(Qt::WindowModal);
+    window->show();
+    return window;
+}
+
+TQuickConnectForm* TDeviceNetWorkWindow::OpenQuickConnectWindow()
+{
+    // One per network: two would edit the same settings.
+    for (TQuickConnectForm* window : findChildren<TQuickConnectForm*>(Qt::FindDirectChildrenOnly)) {
+        if (!window->Closing()) {
+            BringToFront(*window);
+            return window;
+        }
+    }
+    auto* window = new TQuickConnectForm(*network_, this);
     window->show();
     return window;
 }

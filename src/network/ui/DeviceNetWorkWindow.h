@@ -13,6 +13,7 @@ namespace corvix {
 
 class TBusView;
 class TDeviceNetDeviceGuiform;
+class TQuickConnectForm;
 
 // The window of one network document: the bus view with its devices, the popup menu, the
 // status bar. The main window keeps one per open network in its MDI area.
@@ -55,6 +56,8 @@ public:
     void ChangeNodeAddress();
     // Opens the device's window, or brings its open one to the front.
     TDeviceNetDeviceGuiform* OpenDeviceWindow(int macId);
+    // Opens the network's Quick Connect window, or brings its open one to the front.
+    TQuickConnectForm* OpenQuickConnectWindow();
 
 public Q_SLOTS:
     // The driver binding reports the connection: online or not, and the network status
