@@ -51,8 +51,7 @@ QString TextTable(const QList<TIoMapRow>& rows)
     for (const TIoMapRow& row : rows) {
         lines.append({QString::number(row.MacId), row.DeviceName, row.MessageType,
                       row.Direction == MapDirection::Input ? "Input" : "Output", row.TableName,
-                      row.ByteBit, row.LinearAddress, QString::number(row.BitLength),
-                      row.WordBit});
+                      row.ByteBit, row.LinearAddress, QString::number(row.BitLength), row.WordBit});
     }
     QList<qsizetype> widths(lines.first().size(), 0);
     for (const QStringList& line : lines) {
