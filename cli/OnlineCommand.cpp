@@ -238,13 +238,14 @@ int SetMac(OnlineSession& session, const QStringList& arguments)
 
 int RunOnlineParam(OnlineSession& session, const QStringList& arguments);
 int RunOnlineScanner(OnlineSession& session, const QStringList& arguments);
+int RunOnlineQuickConnect(OnlineSession& session, const QStringList& arguments);
 
 CliCommand OnlineCommand()
 {
     return {
         QStringLiteral("online"),
         QStringLiteral("Go online through a driver: browse, requests, parameters, MAC IDs, "
-                       "scan lists."),
+                       "scan lists, Quick Connect."),
         [](const QStringList& arguments) -> int {
             QCommandLineParser parser;
             parser.setApplicationDescription(QStringLiteral(
@@ -254,7 +255,9 @@ CliCommand OnlineCommand()
                 "  param read FILE.net MAC [NUMBER...]  read parameters of a device\n"
                 "  param write FILE.net MAC NUMBER VALUE  write one parameter\n"
                 "  set-mac MAC NEW                      give a node a new MAC ID\n"
-                "  scanner upload|download FILE.net --mac S  copy a scanner's scan list"));
+                "  scanner upload|download FILE.net --mac S  copy a scanner's scan list\n"
+                "  quickconnect upload|download FILE.net [--json]  copy the Quick Connect "
+                "settings"));
             parser.setOptionsAfterPositionalArgumentsMode(
                 QCommandLineParser::ParseAsPositionalArguments);
             OnlineSession::AddOptions(parser);
@@ -284,6 +287,9 @@ CliCommand OnlineCommand()
             }
             if (name == QStringLiteral("scanner")) {
                 return RunOnlineScanner(session, sub);
+            }
+            if (name == QStringLiteral("quickconnect")) {
+                return RunOnlineQuickConnect(session, sub);
             }
             if (name != QStringLiteral("browse") && name != QStringLiteral("request") &&
                 name != QStringLiteral("set-mac")) {

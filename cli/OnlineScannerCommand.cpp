@@ -68,24 +68,14 @@ int RunOnlineScanner(OnlineSession& session, const QStringList& arguments)
         }
         TScanListTransfer::ReplyTimeLimitMs = session.timeoutMs;
         TScanListTransfer transfer(*cfg, &session.network.Channel());
-        std::optional<bool> completed;
-        QObject::connect(&transfer, &TScanListTransfer::finished,
-                         [&completed](bool complete) { completed = complete; });
-        const bool started = upload ? transfer.UploadScanList(*mac, nullptr)
-                                    : transfer.DownloadScanList(*mac, nullptr);
-        if (!started) {
-            return ExitFailed;
-        }
-        // Every request has its own time limit, so the run ends by itself; the wait only
-        // guards against a transfer that never reports its end.
-        const int requests = TDevScannerCfgClass::EntryCount + 3;
-        if (!session.WaitUntil([&] { return completed.has_value(); }, requests)) {
-            PrintError(QStringLiteral("The transfer did not end."));
-            return ExitFailed;
-        }
-        if (!*completed) {
-            PrintError(QStringLiteral("The scan-list transfer did not complete."));
-            return ExitFailed;
+        const auto start = [&] {
+            return upload ? transfer.UploadScanList(*mac, nullptr)
+                          : transfer.DownloadScanList(*mac, nullptr);
+        };
+        if (const auto failed =
+                session.RunTransfer(transfer, start, TDevScannerCfgClass::EntryCount + 3,
+                                    QStringLiteral("scan-list"))) {
+            return *failed;
         }
         if (upload && !SaveScannerBlock(p[1], *mac, *cfg)) {
             return ExitFailed;

@@ -189,4 +189,28 @@ bool OnlineSession::WaitUntil(const std::function<bool()>& done, int steps) cons
     return true;
 }
 
+std::optional<int> OnlineSession::RunTransfer(StepMachine& transfer,
+                                              const std::function<bool()>& start, int steps,
+                                              const QString& what) const
+{
+    std::optional<bool> completed;
+    const QMetaObject::Connection watch = QObject::connect(
+        &transfer, &StepMachine::finished, [&completed](bool complete) { completed = complete; });
+    const bool started = start();
+    const bool ended = started && WaitUntil([&] { return completed.has_value(); }, steps);
+    QObject::disconnect(watch);
+    if (!started) {
+        return ExitFailed;
+    }
+    if (!ended) {
+        PrintError(QStringLiteral("The transfer did not end."));
+        return ExitFailed;
+    }
+    if (!*completed) {
+        PrintError(QStringLiteral("The %1 transfer did not complete.").arg(what));
+        return ExitFailed;
+    }
+    return std::nullopt;
+}
+
 }  // namespace corvix::cli

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/UserPrompt.h"
+#include "link/StepMachine.h"
 #include "network/DeviceNetWork.h"
 
 #include <QCommandLineParser>
@@ -40,6 +41,13 @@ public:
     // Lets events run until done() holds or the time limit of that many steps passes; false on
     // time-out.
     bool WaitUntil(const std::function<bool()>& done, int steps = 1) const;
+    // Starts a transfer with start() and lets events run until it reports its end. Each of its
+    // requests has a time limit of its own, so a run ends by itself; the wait, of up to that
+    // many steps, only guards against a transfer that never reports its end. Nothing when the
+    // run completed; otherwise the exit code, after saying that the transfer (named by what)
+    // did not end or did not complete.
+    std::optional<int> RunTransfer(StepMachine& transfer, const std::function<bool()>& start,
+                                   int steps, const QString& what) const;
 
     TDeviceNetWork network;
     CliPrompt prompt;

@@ -138,6 +138,7 @@ void FillNodeFromEds(SimNode& node, const EdsSource& eds, const QJsonObject& val
     TDeviceNetDevice& device = *eds.device;
     const QString fileName = QFileInfo(eds.path).fileName();
     node.identity = IdentityFromEds(eds);
+    node.quickConnectSupported = (device.QuickConnectSupport & 1) != 0;
     node.parameters.descriptor = static_cast<std::uint16_t>(device.ParamClassDescriptor);
     const QByteArray assembly = ReadValue(eds.text, "CfgAssembly=", 0, eds.text.size());
     node.parameters.configAssembly =

@@ -8,8 +8,9 @@
 namespace corvix::sim {
 
 // Fills a node from its EDS file: the identity (vendor, device type, product code, revisions,
-// product name), the Parameter object with every parameter the program reads from the file and
-// the Parameter Group object; a scanner's file makes the node a scanner. Default, minimum and
+// product name), whether it has Quick Connect ("DNetQC" bit 0), the Parameter object with every
+// parameter the program reads from the file and the Parameter Group object; a scanner's file
+// makes the node a scanner. Default, minimum and
 // maximum are read as the file writes them and held in the network form of the parameter's CIP
 // data type (CipValueCodec.h).
 //

@@ -123,6 +123,8 @@ SimNode ParseNode(const QJsonObject& o, const QString& where, const QString& fol
                  QStringLiteral("parameter values need an \"eds\" file"));
         node.identity = Identity(o, where);
     }
+    // A node described with Quick Connect on has the attribute, whatever its EDS file says.
+    node.quickConnectSupported = node.quickConnectSupported || node.quickConnect;
     if (o.contains(QStringLiteral("scanner")))
         node.scanner = ParseScanner(o.value(QStringLiteral("scanner")).toObject(),
                                     where + QStringLiteral(".scanner"));

@@ -22,12 +22,14 @@ struct SimDescription {
 //               "scanList" (the entries it starts with, see ScanListDescription.h),
 //               "faultTable", "quickConnect", "addressRecovery", "configRecovery",
 //               "adrSpaceTotal", "autoAddressRecovery", "refuseRecoveryTwo"}.
-// With "eds" the identity may only add "serialNumber", "minorRevision" and "status", and
-// "values" gives initial parameter values as raw texts (see FillNodeFromEds). A node is built from
-// the EDS file its "eds" entry names (see ResolveEdsFile; relative names start in folder, the
-// description's own folder), or is given as a bare "identity". Raises FileError when the
-// description cannot be read and ConversionError, naming the offending entry, for any value that is
-// missing, of the wrong kind or out of range and for an EDS file that cannot be found or read.
+// A node has the Quick Connect attribute when its EDS file announces it ("DNetQC" bit 0) or its
+// "quickConnect" is true. With "eds" the identity may only add "serialNumber", "minorRevision" and
+// "status", and "values" gives initial parameter values as raw texts (see FillNodeFromEds). A node
+// is built from the EDS file its "eds" entry names (see ResolveEdsFile; relative names start in
+// folder, the description's own folder), or is given as a bare "identity". Raises FileError when
+// the description cannot be read and ConversionError, naming the offending entry, for any value
+// that is missing, of the wrong kind or out of range and for an EDS file that cannot be found or
+// read.
 SimDescription LoadNetworkDescription(const QString& fileName);
 SimDescription ParseNetworkDescription(const QByteArray& json, const QString& folder = {});
 

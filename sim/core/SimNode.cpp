@@ -104,7 +104,7 @@ CipReply SimNode::handleDeviceNet(const CipRequest& request)
     }
     if (request.instance != 1) return CipReply::error(cip::ObjectDoesNotExist);
     const int attribute = request.attribute.value_or(0);
-    if (attribute != 1 && attribute != 2 && attribute != 0x0A)
+    if (attribute != 1 && attribute != 2 && (attribute != 0x0A || !quickConnectSupported))
         return CipReply::error(cip::AttributeNotSupported);
     const std::uint8_t current = attribute == 1 ? macId : attribute == 2 ? dataRate : quickConnect;
     if (request.service == cip::GetAttributeSingle)

@@ -24,6 +24,9 @@ class SimNode {
 public:
     std::uint8_t macId = 0;
     std::uint8_t dataRate = 0;  // 0 = 125, 1 = 250, 2 = 500 kbit/s
+    // Quick Connect (DeviceNet object attribute 0x0A): whether the node has the attribute at
+    // all, and its value. A node without it refuses both Get and Set as a real device does.
+    bool quickConnectSupported = false;
     bool quickConnect = false;
     SimIdentity identity;
     SimParameterClass parameters;

@@ -234,8 +234,7 @@ int TDeviceNetWork::OwningScanner(int macId) const
     int owner = -1;
     for (const auto& device : devices_) {
         const auto& scanner = device->ScannerConfig;
-        if (scanner && device->MacId != macId && scanner->IsInScanList(macId) &&
-            !scanner->HasSharedInputs(macId)) {
+        if (scanner && device->MacId != macId && scanner->HoldsNode(macId)) {
             owner = device->MacId;
         }
     }

@@ -52,6 +52,8 @@ public:
     bool IsInScanList(int macId) const;
     // The node is in the scan list as a shared-inputs node (another scanner owns it).
     bool HasSharedInputs(int macId) const;
+    // The scanner holds the node: it is in the scan list, and not only for its shared inputs.
+    bool HoldsNode(int macId) const { return IsInScanList(macId) && !HasSharedInputs(macId); }
 
     // ADR memory bytes the scanner needs for the stored requests of a node (MAC ID 0..63).
     int AdrNodeSpace(int macId) const;

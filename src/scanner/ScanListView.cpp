@@ -90,6 +90,11 @@ QString NodeCaption(const TDeviceNetDevice& device)
         .arg(device.Name.isEmpty() ? device.ProductName : device.Name);
 }
 
+QString RemovedNodeCaption(int macId)
+{
+    return QStringLiteral("%1, Removed from Configuration").arg(macId);
+}
+
 QString KeyMismatchText(const TKeyMismatch& mismatch)
 {
     const QString name = mismatch.NodeName.size() > 25
@@ -102,9 +107,7 @@ bool HeldByAnotherScanner(const TDeviceNetDevice& scanner,
                           const QList<TDeviceNetDevice*>& networkDevices, int macId)
 {
     return std::any_of(networkDevices.begin(), networkDevices.end(), [&](const auto* other) {
-        return other != &scanner && other->ScannerConfig &&
-               other->ScannerConfig->IsInScanList(macId) &&
-               !other->ScannerConfig->HasSharedInputs(macId);
+        return other != &scanner && other->ScannerConfig && other->ScannerConfig->HoldsNode(macId);
     });
 }
 
@@ -132,7 +135,7 @@ TScanListView BuildScanListView(TDeviceNetDevice& scanner,
         if (!device) {
             TScanListViewItem removed;
             removed.MacId = macId;
-            removed.Caption = QStringLiteral("%1, Removed from Configuration").arg(macId);
+            removed.Caption = RemovedNodeCaption(macId);
             view.Added.append(removed);
         } else {
             if (resolveMismatch && !CheckKeys(*cfg, *device, resolveMismatch)) {

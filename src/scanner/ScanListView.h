@@ -33,6 +33,11 @@ struct TScanListView {
     bool HasIo = false;
 };
 
+// "5, PowerFlex 70": the MAC ID and the device's name, or its product name when it has none.
+QString NodeCaption(const TDeviceNetDevice& device);
+// "12, Removed from Configuration": a node a scanner holds where the network has no device.
+QString RemovedNodeCaption(int macId);
+
 // A scan-list entry whose identity keys differ from the device now at its MAC ID.
 struct TKeyMismatch {
     int MacId = 0;

@@ -5,6 +5,7 @@
 #include "network/FileLines.h"
 #include "network/ui/DeviceNetWorkWindow.h"
 #include "network/ui/ReportWindow.h"
+#include "scanner/ui/QuickConnectForm.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +215,21 @@ TEST_F(MainFormTest, NewNetworksAreNumberedAfterTheOpenOnes)
     EXPECT_EQ(Captions(), (QStringList{QStringLiteral("Untitled1"), QStringLiteral("Untitled2")}));
     EXPECT_FALSE(main.NetworkWindows().last()->Network().IsStartupNetwork);
     EXPECT_EQ(main.ActiveNetwork(), main.NetworkWindows().last());
+}
+
+TEST_F(MainFormTest, QuickConnectOpensOneWindowPerNetwork)
+{
+    Tcontform& main = Start();
+    main.commands().newNetwork->trigger();
+    TDeviceNetWorkWindow* second = main.ActiveNetwork();
+    main.commands().quickConnect->trigger();
+    main.commands().quickConnect->trigger();
+    const auto windows = second->findChildren<TQuickConnectForm*>();
+    ASSERT_EQ(windows.size(), 1) << "the open one comes to the front";
+    EXPECT_TRUE(windows.first()->isVisible());
+    EXPECT_EQ(&windows.first()->Network(), &second->Network());
+    EXPECT_TRUE(main.NetworkWindows().first()->findChildren<TQuickConnectForm*>().isEmpty());
+    EXPECT_TRUE(prompt.texts().isEmpty());
 }
 
 TEST_F(MainFormTest, ANewNetworkTakesTheNumberOfAClosedOne)

@@ -1,6 +1,10 @@
 // "corvix scanner" on network files and "corvix online scanner" against the simulator.
 #include "CliRun.h"
 #include "SimulatorProcess.h"
+#include "device/DeviceNetDevice.h"
+#include "network/DeviceNetWork.h"
+#include "network/FileLines.h"
+#include "scanner/DevScannerCfg.h"
 
 #include <gtest/gtest.h>
 
@@ -343,6 +347,67 @@ TEST_F(ScannerCli, UploadAddDownloadUploadThroughEachDriver)
                 .exitCode,
             0);
     }
+}
+
+TEST_F(ScannerCli, QuickConnectUploadDownloadAndASilentScanner)
+{
+    SimulatorProcess serial;
+    ASSERT_FALSE(serial.endpoint.isEmpty());
+    const auto quickConnect = [&serial](const QString& action, const QString& file) {
+        return RunCorvix(serial.driverOptions() + QStringList{QStringLiteral("quickconnect"),
+                                                              action, file,
+                                                              QStringLiteral("--json")});
+    };
+    const auto settings = [](const CliRun& run) {
+        return QJsonDocument::fromJson(run.outBytes).object();
+    };
+    const auto device = [](int mac, bool supported, bool enabled) {
+        return QJsonObject{{QStringLiteral("mac"), mac},
+                           {QStringLiteral("supported"), supported},
+                           {QStringLiteral("enabled"), enabled}};
+    };
+    const auto scanners = [](const QJsonArray& flagged) {
+        return QJsonArray{
+            QJsonObject{{QStringLiteral("mac"), 0}, {QStringLiteral("quickConnect"), flagged}}};
+    };
+
+    // As the simulator's demo network has them; the file keeps them.
+    CliRun run = quickConnect(QStringLiteral("upload"), net);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(settings(run)[QStringLiteral("devices")],
+              (QJsonArray{device(0, false, false), device(5, true, true), device(7, false, false),
+                          device(9, false, false)}));
+    EXPECT_EQ(settings(run)[QStringLiteral("scanners")], scanners({5}));
+    {
+        corvix::TDeviceNetWork stored;
+        ASSERT_TRUE(stored.LoadFromFile(net));
+        EXPECT_TRUE(stored.DeviceAt(5)->QuickConnectEnabled);
+        EXPECT_TRUE(stored.DeviceAt(0)->ScannerConfig->QuickConnectInScanner[5]);
+        // Off in the drive, on in the scanner for the I/O block.
+        stored.DeviceAt(5)->QuickConnectEnabled = false;
+        stored.DeviceAt(0)->ScannerConfig->QuickConnectInScanner[7] = true;
+        corvix::WriteLinesToFile(net, stored.SaveToLines());
+    }
+    run = quickConnect(QStringLiteral("download"), net);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString copy = folder.filePath(QStringLiteral("copy.net"));
+    ASSERT_TRUE(QFile::copy(net, copy));
+    run = quickConnect(QStringLiteral("upload"), copy);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(settings(run)[QStringLiteral("devices")].toArray()[1], device(5, true, false));
+    EXPECT_EQ(settings(run)[QStringLiteral("scanners")], scanners({5, 7}));
+
+    // A scanner that stops answering: the message, and exit code 1.
+    serial.process.write("drop 0 on\n");
+    ASSERT_TRUE(serial.process.waitForReadyRead(10000));
+    run = quickConnect(QStringLiteral("download"), net);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Unknown Download Error!")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+
+    run = quickConnect(QStringLiteral("sideways"), net);
+    EXPECT_EQ(run.exitCode, 2);
 }
 
 }  // namespace

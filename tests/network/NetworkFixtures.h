@@ -1,6 +1,7 @@
 #pragma once
 
 #include "eds/EdsNormaliser.h"
+#include "scanner/DevScannerCfg.h"
 
 #include <gtest/gtest.h>
 
@@ -47,5 +48,15 @@ public:
 private:
     QTemporaryDir folder_;
 };
+
+// Puts the node into the scanner's scan list, active and polled with one byte each way.
+inline void AddPolledNode(TDevScannerCfgClass& cfg, int macId)
+{
+    TScanListEntry& entry = cfg.ScanList[cfg.FindEntryByMacId(macId) - 1];
+    entry.MacId = uint8_t(macId);
+    entry.Active = 1;
+    entry.ConnectionFlags = ScanListPolled;
+    entry.PollRxSize = entry.PollTxSize = 1;
+}
 
 }  // namespace corvix::test

@@ -70,12 +70,7 @@ struct ScriptedScanner {
         }
         return {SuccessReply(request.service), 0};
     }
-    QList<uint32_t> tags() const
-    {
-        QList<uint32_t> list;
-        for (const ChannelRequest& request : requests) list.append(request.tag);
-        return list;
-    }
+    QList<uint32_t> tags() const { return corvix::test::Tags(requests); }
 };
 
 // The page's side: every progress message with the counters as they stood when it came.

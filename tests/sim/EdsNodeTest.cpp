@@ -53,13 +53,17 @@ TEST(EdsNode, EveryExampleFileAnswersWithItsIdentityAndParameterCount)
         std::uint16_t parameters;  // 0: no Parameter object
         std::uint16_t groups;
         bool scanner;
+        bool quickConnect;  // "DNetQC" bit 0: the DeviceNet object has attribute 0x0A
     };
     const Case cases[] = {
-        {"example_ac_drive.eds", 1313, 2, 202, 3, 1, "Example AD-075 Drive", 10, 3, false},
-        {"example_io_block.eds", 1313, 7, 101, 1, 2, "Example IO-88 Block", 6, 3, false},
-        {"example_sensor_no_params.eds", 1313, 6, 305, 1, 1, "Example PS-1 Sensor", 0, 0, false},
-        {"Velmora_DNS100_Scanner.eds", 1313, 12, 100, 1, 2, "DNS100 DeviceNet Scanner", 2, 0, true},
-        {"Velmora_DNS200_Scanner.eds", 1313, 12, 200, 2, 1, "DNS200 DeviceNet Scanner", 3, 0, true},
+        {"example_ac_drive.eds", 1313, 2, 202, 3, 1, "Example AD-075 Drive", 10, 3, false, true},
+        {"example_io_block.eds", 1313, 7, 101, 1, 2, "Example IO-88 Block", 6, 3, false, false},
+        {"example_sensor_no_params.eds", 1313, 6, 305, 1, 1, "Example PS-1 Sensor", 0, 0, false,
+         false},
+        {"Velmora_DNS100_Scanner.eds", 1313, 12, 100, 1, 2, "DNS100 DeviceNet Scanner", 2, 0, true,
+         false},
+        {"Velmora_DNS200_Scanner.eds", 1313, 12, 200, 2, 1, "DNS200 DeviceNet Scanner", 3, 0, true,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -84,6 +88,7 @@ TEST(EdsNode, EveryExampleFileAnswersWithItsIdentityAndParameterCount)
         }
         EXPECT_EQ(node.scanner.has_value(), c.scanner);
         EXPECT_EQ(get(0x91, 1, 1).generalStatus() != cip::PathDestinationUnknown, c.scanner);
+        EXPECT_EQ(get(3, 1, 0x0A).generalStatus(), c.quickConnect ? 0 : cip::AttributeNotSupported);
     }
 }
 

@@ -105,6 +105,16 @@ TEST(NodeObjectsState, SetValueIsReadBack)
     EXPECT_EQ(node.handle(Request(0x0E, 3, 1, 0x0A)).data, Hex("01"));
 }
 
+TEST(NodeObjectsWithoutQuickConnect, RefuseTheAttribute)
+{
+    SimNode node = SmallNode();
+    node.quickConnectSupported = false;
+    EXPECT_EQ(node.handle(Request(0x0E, 3, 1, 0x0A)).generalStatus(), cip::AttributeNotSupported);
+    EXPECT_EQ(node.handle(Request(0x10, 3, 1, 0x0A, "01")).generalStatus(),
+              cip::AttributeNotSupported);
+    EXPECT_FALSE(node.quickConnect);
+}
+
 TEST(NodeObjectsRange, ComparesAsTheDataType)
 {
     struct Case {

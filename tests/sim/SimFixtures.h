@@ -26,6 +26,7 @@ inline SimNode SmallNode(std::uint8_t macId = 5)
     SimNode node;
     node.macId = macId;
     node.dataRate = 2;
+    node.quickConnectSupported = true;
     node.identity = {0x0001, 0x0002, 0x0011, 2, 3, 0x0030, 0x12345678, QStringLiteral("Drive")};
     SimParameter speed;
     speed.instance = 1;

@@ -36,6 +36,15 @@ ChannelReply NoReply(uint8_t transferStatus)
     return {1, transferStatus, 0, {}};
 }
 
+QList<uint32_t> Tags(const QList<ChannelRequest>& requests)
+{
+    QList<uint32_t> tags;
+    for (const ChannelRequest& request : requests) {
+        tags.append(request.tag);
+    }
+    return tags;
+}
+
 ScriptedChannel::ScriptedChannel(ManualStepClock& clock) : clock_(clock)
 {
     connect(&clock_, &ManualStepClock::moved, this, &ScriptedChannel::deliverDue);

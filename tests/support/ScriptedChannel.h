@@ -44,6 +44,8 @@ struct ScriptedAnswer {
 ChannelReply SuccessReply(uint8_t requestService, const QByteArray& data = {});
 ChannelReply ErrorReply(uint8_t generalStatus);
 ChannelReply NoReply(uint8_t transferStatus = CORVIX_TRANSFER_DEVICE_TIMED_OUT);
+// The tags of the requests, in their order.
+QList<uint32_t> Tags(const QList<ChannelRequest>& requests);
 
 // A request channel for core tests: no driver library, no simulator. It records every request
 // ("0E 20 0F 24 01 30 01 @5": service, path and MAC ID) and answers it as respond says; replies

@@ -140,10 +140,15 @@ void Tcontform::createCommands()
             network->PrintReport();
         }
     });
-    for (QAction* pending : {c.upload, c.download, c.quickConnect}) {
+    for (QAction* pending : {c.upload, c.download}) {
         connect(pending, &QAction::triggered, this,
                 [this, pending] { notAvailable(pending->text()); });
     }
+    connect(c.quickConnect, &QAction::triggered, this, [this] {
+        if (TDeviceNetWorkWindow* active = ActiveNetwork()) {
+            active->OpenQuickConnectWindow();
+        }
+    });
 }
 
 void Tcontform::createMenus()

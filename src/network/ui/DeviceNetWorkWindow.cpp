@@ -10,6 +10,7 @@
 #include "network/ui/DeviceNetWorkWindowPrivate.h"
 #include "network/ui/MacIdDlg.h"
 #include "network/ui/ReportWindow.h"
+#include "scanner/ui/QuickConnectForm.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -38,6 +39,16 @@ QString NoDriverBinding()
 QString NoEdsWizard()
 {
     return QStringLiteral("The EDS wizard is not available yet.");
+}
+
+void BringToFront(QWidget& window)
+{
+    // Raising alone leaves a minimized window on the task bar.
+    if (window.isMinimized()) {
+        window.showNormal();
+    }
+    window.raise();
+    window.activateWindow();
 }
 
 }  // namespace
@@ -198,6 +209,9 @@ void TDeviceNetWorkWindow::onConnectionStateChanged(bool online, int networkStat
          findChildren<TDeviceNetDeviceGuiform*>(Qt::FindDirectChildrenOnly)) {
         PostWindowMessage(window, DeviceWindowOnlineStateMessage);
     }
+    for (TQuickConnectForm* window : findChildren<TQuickConnectForm*>(Qt::FindDirectChildrenOnly)) {
+        PostWindowMessage(window, QuickConnectOnlineStateMessage);
+    }
     Q_EMIT stateChanged();
 }
 
@@ -321,12 +335,7 @@ TDeviceNetDeviceGuiform* TDeviceNetWorkWindow::OpenDeviceWindow(int macId)
     for (TDeviceNetDeviceGuiform* window :
          findChildren<TDeviceNetDeviceGuiform*>(Qt::FindDirectChildrenOnly)) {
         if (window->Device() == device && !window->Closing()) {
-            // Raising alone leaves a minimized window on the task bar.
-            if (window->isMinimized()) {
-                window->showNormal();
-            }
-            window->raise();
-            window->activateWindow();
+            BringToFront(*window);
             return window;
         }
     }
@@ -344,6 +353,20 @@ Treportwindow* TDeviceNetWorkWindow::PrintReport()
     auto* report = new Treportwindow(*this);
     report->Open();
     return report;
+}
+
+TQuickConnectForm* TDeviceNetWorkWindow::OpenQuickConnectWindow()
+{
+    // One per network: two would edit the same settings.
+    for (TQuickConnectForm* window : findChildren<TQuickConnectForm*>(Qt::FindDirectChildrenOnly)) {
+        if (!window->Closing()) {
+            BringToFront(*window);
+            return window;
+        }
+    }
+    auto* window = new TQuickConnectForm(*network_, this);
+    window->show();
+    return window;
 }
 
 void TDeviceNetWorkWindow::CopyDevice()

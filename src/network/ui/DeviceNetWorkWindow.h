@@ -14,6 +14,7 @@ namespace corvix {
 class TBusView;
 class TDeviceNetDeviceGuiform;
 class Treportwindow;
+class TQuickConnectForm;
 
 // The window of one network document: the bus view with its devices, the popup menu, the
 // status bar. The main window keeps one per open network in its MDI area.
@@ -59,6 +60,9 @@ public:
     // The print command: builds the network's report and shows it in a print preview, which
     // frees the report once it is closed.
     Treportwindow* PrintReport();
+
+    // Opens the network's Quick Connect window, or brings its open one to the front.
+    TQuickConnectForm* OpenQuickConnectWindow();
 
 public Q_SLOTS:
     // The driver binding reports the connection: online or not, and the network status

@@ -28,7 +28,7 @@ TScannerProgressform::TScannerProgressform(QWidget* parent)
 void TScannerProgressform::Step(const QString& text, int entriesDone)
 {
     text_->setText(text);
-    bar_->setValue(qBound(0, entriesDone, EntryCount));
+    bar_->setValue(qBound(0, entriesDone, bar_->maximum()));
 }
 
 void TScannerProgressform::reject()

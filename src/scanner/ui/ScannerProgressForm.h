@@ -19,7 +19,8 @@ public:
 
     explicit TScannerProgressform(QWidget* parent);
 
-    // Shows text with the bar at the number of entries done.
+    // Shows text with the bar at the number of entries done (of the bar's maximum, 64 unless
+    // a window derived from this one counts other steps).
     void Step(const QString& text, int entriesDone);
 
     QLabel& TextLine() const { return *text_; }
