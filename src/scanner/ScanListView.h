@@ -28,8 +28,8 @@ struct TScanListViewItem {
 struct TScanListView {
     QList<TScanListViewItem> Available;
     QList<TScanListViewItem> Added;
-    // The last node in the scan list exchanges I/O data: a polled connection with a size, or
-    // a strobed one with an input size. It decides whether a download warns about the scan rate.
+    // A node in the scan list exchanges I/O data: a polled connection with a size, or a strobed
+    // one with an input size. It decides whether a download warns about the scan rate.
     bool HasIo = false;
 };
 
@@ -48,10 +48,6 @@ struct TKeyMismatch {
 
 enum class KeyMismatchChoice { Update = 1, Remove = 2, Ignore = 3 };
 using KeyMismatchResolver = std::function<KeyMismatchChoice(const TKeyMismatch&)>;
-
-// "5, PowerFlex 70": how the scanner pages name a node, by its MAC ID and its name (its product
-// name when it has none).
-QString NodeCaption(const TDeviceNetDevice& device);
 
 // "Verification of node 12 (Flow Sensor) mismatched"; a name over 25 characters is cut to its
 // first 16 and "...".
