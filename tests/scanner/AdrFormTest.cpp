@@ -141,8 +141,8 @@ TEST_F(AdrFormTest, Screenshot)
 
     TADRProgressForm progress(129, nullptr);
     for (int i = 0; i < 64; ++i)
-        progress.Step(QStringLiteral("Processing Configuration. Node: %1").arg(i));
-    progress.Step(QStringLiteral("Saving configuration"));
+        progress.Advance(QStringLiteral("Processing Configuration. Node: %1").arg(i));
+    progress.Advance(QStringLiteral("Saving configuration"));
     EXPECT_EQ(progress.Bar().value(), 65);
     EXPECT_EQ(progress.windowTitle(), QStringLiteral("Uploading/Downloading ADR settings"));
     progress.show();

@@ -275,13 +275,13 @@ bool TADRForm::event(QEvent* event)
                 const QString node = QStringLiteral("Processing Configuration. Node: ");
                 switch (message->lParam()) {
                     case AdrNodeProcessed:
-                        progress_->Step(node + QString::number(position));
+                        progress_->Advance(node + QString::number(position));
                         break;
                     case AdrSaveDone:
-                        progress_->Step(QStringLiteral("Saving configuration"));
+                        progress_->Advance(QStringLiteral("Saving configuration"));
                         break;
                     default:
-                        progress_->Step(node + QString::number(position - UploadSteps));
+                        progress_->Advance(node + QString::number(position - UploadSteps));
                         break;
                 }
                 if (progress_->Full()) {
