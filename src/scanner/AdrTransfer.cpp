@@ -147,6 +147,10 @@ bool TAdrTransfer::start(bool upload, int scannerMacId, QObject* notifyWindow)
 void TAdrTransfer::send(AdrRequest kind, uint8_t service, const QByteArray& path,
                         const QByteArray& data)
 {
+    if (!channel_) {
+        endRun(false);  // the network is gone with its channel
+        return;
+    }
     kind_ = kind;
     tag_ = uint32_t(kind) << 8 | (scannerWide(kind) ? 0u : uint32_t(node_));
     const int number = ++sentNumber_;
@@ -459,12 +463,10 @@ bool TAdrTransfer::progress(AdrProgress what)
 void TAdrTransfer::fail(const QString& text)
 {
     tell(text);
+    // The page may close its windows and drop this object on the message: it comes last.
     const QPointer<QObject> window = notifyWindow_;
-    const QPointer<TAdrTransfer> alive(this);
     endRun(false);
-    if (alive && window) {
-        SendWindowMessage(window, AdrProgressCloseMessage, 0, 0);
-    }
+    SendWindowMessage(window, AdrProgressCloseMessage, 0, 0);
 }
 
 void TAdrTransfer::endRun(bool completed)
