@@ -31,6 +31,7 @@ CliCommand LibraryCommand();
 CliCommand NetworkCommand();
 CliCommand DeviceCommand();
 CliCommand ScannerCommand();
+CliCommand AdrCommand();
 CliCommand OnlineCommand();
 CliCommand ReportCommand();
 

@@ -12,8 +12,8 @@ namespace corvix::cli {
 const QList<CliCommand>& AllCommands()
 {
     static const QList<CliCommand> commands = {
-        StatusTextCommand(), EdsCommand(),     LibraryCommand(), NetworkCommand(),
-        DeviceCommand(),     ScannerCommand(), OnlineCommand(),  ReportCommand(),
+        StatusTextCommand(), EdsCommand(), LibraryCommand(), NetworkCommand(), DeviceCommand(),
+        ScannerCommand(),    AdrCommand(), OnlineCommand(),  ReportCommand(),
     };
     return commands;
 }

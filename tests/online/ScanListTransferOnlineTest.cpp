@@ -8,6 +8,7 @@
 #include "drivers/GatewayDriverHost.h"
 #include "network/DeviceNetWork.h"
 #include "online/SimulatedSerialLine.h"
+#include "scanner/AdrTransfer.h"
 #include "scanner/DevScannerCfg.h"
 #include "scanner/ScanListTransfer.h"
 #include "support/WaitFor.h"
@@ -309,6 +310,40 @@ TEST_P(ScanListTransferOnline, StopOrGoingOfflineMidTransferSendsNothingMore)
         EXPECT_EQ(requests.mid(before), UploadRequests);
         EXPECT_TRUE(asked.texts().isEmpty());
     }
+}
+
+// The ADR settings travel through each driver to the simulated scanner and back; a scanner that
+// knows configuration recovery only as 1 gets 1.
+TEST_P(ScanListTransferOnline, AdrDownloadedSettingsAreUploadedAgain)
+{
+    SimScanner& scanner = *simulated.node(0)->scanner;
+    scanner.refuseRecoveryTwo = true;
+    TDevScannerCfgClass sent(nullptr, {});
+    const QByteArray path = QByteArray::fromHex("202A24013003");
+    sent.AdrData.AutoAddressRecovery = true;
+    sent.AdrData.Nodes[5] = {
+        true, true, 2, {{1, 0x10, 6, path, 2, "\x2C\x01"}, {2, 0x16, 6, path, 0, {}}}};
+    std::vector<bool> ended;
+    TAdrTransfer download(sent, &network.Channel());
+    QObject::connect(&download, &TAdrTransfer::finished, [&](bool done) { ended.push_back(done); });
+    ASSERT_TRUE(download.StartAdrDownload(0, nullptr));
+    ASSERT_TRUE(WaitFor([&] { return !download.Running(); }, 60000));
+    EXPECT_EQ(ended, std::vector<bool>{true});
+    EXPECT_TRUE(asked.texts().isEmpty());
+    EXPECT_EQ(scanner.configRecovery[5], 1);
+    EXPECT_EQ(scanner.adrRecords[5].size(), 2);
+    EXPECT_TRUE(scanner.addressRecovery[5]);
+    EXPECT_EQ(sent.AdrData.AdrSpaceUsed, 15 + 13);
+    EXPECT_FALSE(sent.AdrData.UsedIsEstimate);
+
+    TDevScannerCfgClass back(nullptr, {});
+    TAdrTransfer upload(back, &network.Channel());
+    ASSERT_TRUE(upload.StartAdrUpload(0, nullptr));
+    ASSERT_TRUE(WaitFor([&] { return !upload.Running(); }, 60000));
+    EXPECT_EQ(back.AdrData.Nodes, sent.AdrData.Nodes);
+    EXPECT_EQ(back.AdrData.AdrSpaceTotal, scanner.adrSpaceTotal);
+    EXPECT_TRUE(back.AdrData.AutoAddressRecovery);
+    EXPECT_TRUE(asked.texts().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(ThroughEachDriver, ScanListTransferOnline,

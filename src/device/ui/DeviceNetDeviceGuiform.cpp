@@ -11,6 +11,7 @@
 #include "device/ui/ScannerPagePlaceholder.h"
 #include "network/DeviceFile.h"
 #include "network/DeviceNetWork.h"
+#include "scanner/ui/AdrForm.h"
 #include "scanner/ui/ScanListForm.h"
 #include "scanner/ui/ScannerMappingForm.h"
 
@@ -105,7 +106,8 @@ QWidget* TDeviceNetDeviceGuiform::createPage(DevicePage page)
             outputMappingPage_ = new TScannerMappingForm(network_, device_, MapDirection::Output);
             return outputMappingPage_;
         case DevicePage::Adr:
-            return new TScannerPagePlaceholder(QStringLiteral("The ADR editor"));
+            adrPage_ = new TADRForm(network_, device_);
+            return adrPage_;
         case DevicePage::Diagnostics:
             return new TScannerPagePlaceholder(QStringLiteral("The scanner diagnostics page"));
         case DevicePage::Advanced:
@@ -131,6 +133,11 @@ TParameterForm* TDeviceNetDeviceGuiform::ParameterPage() const
 TScanListForm* TDeviceNetDeviceGuiform::ScanListPage() const
 {
     return scanListPage_;
+}
+
+TADRForm* TDeviceNetDeviceGuiform::AdrPage() const
+{
+    return adrPage_;
 }
 
 TScannerMappingForm* TDeviceNetDeviceGuiform::InputMappingPage() const
@@ -182,6 +189,9 @@ void TDeviceNetDeviceGuiform::ActivatePage()
             break;
         case DevicePage::Advanced:
             advancedPage_->Activate();
+            break;
+        case DevicePage::Adr:
+            adrPage_->PageRefresh();
             break;
         default:
             break;  // the other scanner pages and the EDS page show nothing that changes
@@ -339,6 +349,9 @@ void TDeviceNetDeviceGuiform::followDeviceList()
         }
         if (scanListPage_) {
             scanListPage_->AbandonTransfer();
+        }
+        if (adrPage_) {
+            adrPage_->AbandonTransfer();
         }
         close();
         return;

@@ -12,6 +12,7 @@ class QTabWidget;
 
 namespace corvix {
 
+class TADRForm;
 class TAdvancedform;
 class TDeviceNetDevice;
 class TDeviceNetWork;
@@ -42,6 +43,7 @@ public:
     TParameterForm* ParameterPage() const;
     TAdvancedform* AdvancedPage() const;
     TScanListForm* ScanListPage() const;
+    TADRForm* AdrPage() const;
     TScannerMappingForm* InputMappingPage() const;
     TScannerMappingForm* OutputMappingPage() const;
 
@@ -74,6 +76,7 @@ private:
     QPointer<TParameterForm> parameterPage_;
     QPointer<TAdvancedform> advancedPage_;
     QPointer<TScanListForm> scanListPage_;
+    QPointer<TADRForm> adrPage_;
     QPointer<TScannerMappingForm> inputMappingPage_;
     QPointer<TScannerMappingForm> outputMappingPage_;
     QPushButton* loadButton_;

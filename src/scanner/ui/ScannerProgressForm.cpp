@@ -7,15 +7,15 @@
 
 namespace corvix {
 
-TScannerProgressform::TScannerProgressform(QWidget* parent)
+TScannerProgressform::TScannerProgressform(QWidget* parent, const QString& title, int steps)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       text_(new QLabel(QStringLiteral("Connecting to scanner...."), this)),
       bar_(new QProgressBar(this)),
       cancel_(new QPushButton(QStringLiteral("C&ancel"), this))
 {
-    setWindowTitle(QStringLiteral("Scanlist Upload/Download progress"));
+    setWindowTitle(title);
     setWindowModality(Qt::ApplicationModal);
-    bar_->setRange(0, EntryCount);
+    bar_->setRange(0, steps);
     bar_->setValue(0);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text_);

@@ -17,10 +17,12 @@ class TScannerProgressform : public QDialog {
 public:
     static constexpr int EntryCount = 64;
 
-    explicit TScannerProgressform(QWidget* parent);
+    // The scan-list transfer's window; other transfers give their own title and number of steps.
+    explicit TScannerProgressform(
+        QWidget* parent, const QString& title = QStringLiteral("Scanlist Upload/Download progress"),
+        int steps = EntryCount);
 
-    // Shows text with the bar at the number of entries done (of the bar's maximum, 64 unless
-    // a window derived from this one counts other steps).
+    // Shows text with the bar at the number of steps done.
     void Step(const QString& text, int entriesDone);
 
     QLabel& TextLine() const { return *text_; }
