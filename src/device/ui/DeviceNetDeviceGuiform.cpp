@@ -13,6 +13,7 @@
 #include "network/DeviceNetWork.h"
 #include "scanner/ui/ScanListForm.h"
 #include "scanner/ui/ScannerMappingForm.h"
+#include "scanner/ui/ScannerStatusForm.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -107,7 +108,8 @@ QWidget* TDeviceNetDeviceGuiform::createPage(DevicePage page)
         case DevicePage::Adr:
             return new TScannerPagePlaceholder(QStringLiteral("The ADR editor"));
         case DevicePage::Diagnostics:
-            return new TScannerPagePlaceholder(QStringLiteral("The scanner diagnostics page"));
+            diagnosticsPage_ = new TScannerStatusForm(network_, device_);
+            return diagnosticsPage_;
         case DevicePage::Advanced:
             advancedPage_ = new TAdvancedform(network_, device_);
             return advancedPage_;
@@ -141,6 +143,11 @@ TScannerMappingForm* TDeviceNetDeviceGuiform::InputMappingPage() const
 TScannerMappingForm* TDeviceNetDeviceGuiform::OutputMappingPage() const
 {
     return outputMappingPage_;
+}
+
+TScannerStatusForm* TDeviceNetDeviceGuiform::DiagnosticsPage() const
+{
+    return diagnosticsPage_;
 }
 
 TAdvancedform* TDeviceNetDeviceGuiform::AdvancedPage() const
@@ -179,6 +186,9 @@ void TDeviceNetDeviceGuiform::ActivatePage()
             }
             (activePage() == DevicePage::InputMapping ? inputMappingPage_ : outputMappingPage_)
                 ->Refresh();
+            break;
+        case DevicePage::Diagnostics:
+            diagnosticsPage_->PageRefresh();
             break;
         case DevicePage::Advanced:
             advancedPage_->Activate();

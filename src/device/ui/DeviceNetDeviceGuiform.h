@@ -18,6 +18,7 @@ class TDeviceNetWork;
 class TParameterForm;
 class TScanListForm;
 class TScannerMappingForm;
+class TScannerStatusForm;
 
 // Posted to a device window when its network went online or offline: the active page is
 // activated again so that it shows what the new state allows.
@@ -44,6 +45,7 @@ public:
     TScanListForm* ScanListPage() const;
     TScannerMappingForm* InputMappingPage() const;
     TScannerMappingForm* OutputMappingPage() const;
+    TScannerStatusForm* DiagnosticsPage() const;
 
     // Runs what the active page does when it becomes active.
     void ActivatePage();
@@ -76,6 +78,7 @@ private:
     QPointer<TScanListForm> scanListPage_;
     QPointer<TScannerMappingForm> inputMappingPage_;
     QPointer<TScannerMappingForm> outputMappingPage_;
+    QPointer<TScannerStatusForm> diagnosticsPage_;
     QPushButton* loadButton_;
     QPushButton* saveButton_;
     QPushButton* helpButton_;
