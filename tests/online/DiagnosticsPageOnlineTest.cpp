@@ -156,7 +156,8 @@ TEST_F(DiagnosticsPageOnlineTest, AutoRefreshRepeatsOneReadAtATimeUntilItFails)
     TScannerStatusForm::AutoRefreshMs = 20;
     TScannerStatusRead::ReplyTimeLimitMs = 300;
     page->AutoRefreshCheck().setChecked(true);
-    ASSERT_TRUE(WaitFor([&] { return statusReads >= 4; }, 20000));
+    // The list is cleared as each read starts: look between reads.
+    ASSERT_TRUE(WaitFor([&] { return statusReads >= 4 && page->Idle(); }, 20000));
     EXPECT_EQ(Rows(page->FaultList()).value(0), (QStringList{"7", Stopped}));
 
     // A scanner that stops answering is reported once and ends the repetition.
