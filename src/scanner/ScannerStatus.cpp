@@ -36,8 +36,7 @@ TScannerStatus DecodeScannerStatus(const QByteArray& data, int scannerMacId)
     return status;
 }
 
-TScannerStatusRead::TScannerStatusRead(RequestChannel* channel, StepClock& clock,
-                                       QObject* parent)
+TScannerStatusRead::TScannerStatusRead(RequestChannel* channel, StepClock& clock, QObject* parent)
     : StepMachine(clock, parent), channel_(channel)
 {
 }
@@ -92,8 +91,8 @@ void TScannerStatusRead::replied(int number, const ChannelReply& reply)
         return;
     }
     if ((reply.service & ErrorReplyBits) == ErrorReplyBits) {
-        error_ = QString::number(reply.data.size()) + QStringLiteral("  ") +
-                 ReplyStatusText(reply.data);
+        error_ =
+            QString::number(reply.data.size()) + QStringLiteral("  ") + ReplyStatusText(reply.data);
         endRun(false);
         return;
     }

@@ -172,6 +172,8 @@ TEST_F(DiagnosticsPageOnlineTest, Screenshot)
     ASSERT_TRUE(update());
     SaveScreenshot(*window, QStringLiteral("diagnostics-page"));
     networkWindow->BusView().SelectMacId(-1);
+    networkWindow->resize(760, 300);  // every node in sight, the I/O block at 7 marked
+    ASSERT_TRUE(WaitFor([&] { return networkWindow->BusView().viewport()->width() > 600; }));
     SaveScreenshot(*networkWindow, QStringLiteral("bus-view-faulted-node"));
 }
 

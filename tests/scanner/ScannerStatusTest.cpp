@@ -66,7 +66,11 @@ TEST(ScannerStatusDecodeTest, FaultedSlavesAndTheScannersMode)
         {"shorter than the scanner's MAC ID", bytes(10, {{4, 72}}), 20, {{4, 72, Stopped}}, {}},
         {"reaching just the scanner's MAC ID", bytes(21), 20, {}, QStringLiteral("Run Mode")},
         {"empty", QByteArray(), 0, {}, {}},
-        {"bytes past MAC ID 63 name no node", bytes(80, {{70, 72}}), 0, {}, QStringLiteral("Run Mode")},
+        {"bytes past MAC ID 63 name no node",
+         bytes(80, {{70, 72}}),
+         0,
+         {},
+         QStringLiteral("Run Mode")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,11 +120,8 @@ TEST_F(ScannerStatusReadTest, RepliesAndTheirOutcome)
     } const cases[] = {
         {"status", SuccessReply(0x0E, bytes(64, {{7, 72}})), true, {}, 1},
         {"error reply", ErrorReply(0x08), false, QStringLiteral("1  ") + StatusText(0x08), 0},
-        {"error reply with more data",
-         ChannelReply{1, 1, 0x94, QByteArray::fromHex("1401")},
-         false,
-         QStringLiteral("2  ") + StatusText(0x14),
-         0},
+        {"error reply with more data", ChannelReply{1, 1, 0x94, QByteArray::fromHex("1401")}, false,
+         QStringLiteral("2  ") + StatusText(0x14), 0},
         {"error reply without data", ChannelReply{1, 1, 0x94, {}}, false, QStringLiteral("0  "), 0},
         {"driver failure", NoReply(), false, NotAvailable, 0},
         {"silent scanner", std::nullopt, false, NotAvailable, 0},
@@ -174,9 +175,7 @@ TEST_F(ScannerStatusReadTest, StopOrOfflineEndsWithoutWordAndALateReplyIsIgnored
         ManualStepClock ownClock;
         ScriptedChannel ownChannel(ownClock);
         TScannerStatusRead ownRead(&ownChannel, ownClock);
-        ownChannel.respond = [](const ChannelRequest&) {
-            return ScriptedAnswer{std::nullopt, 0};
-        };
+        ownChannel.respond = [](const ChannelRequest&) { return ScriptedAnswer{std::nullopt, 0}; };
         ASSERT_TRUE(ownRead.Read(0));
         if (goOffline) {
             ownChannel.open = false;

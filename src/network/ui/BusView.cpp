@@ -177,12 +177,12 @@ void TBusView::paintEvent(QPaintEvent* /*event*/)
         painter.drawText(QPoint(macX, icon.center().y() + metrics.ascent()), mac);
         const auto fault = network_.NodeFaults().constFind(device.MacId);
         if (fault != network_.NodeFaults().constEnd()) {
-            // The scanner reports the node as faulted: a red frame and the fault code under
-            // the MAC ID.
+            // The scanner reports the node as faulted: a red frame and the fault code above
+            // the MAC ID (the name lines take the room below).
             painter.setPen(QPen(FaultColor, 2));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(icon.adjusted(-2, -2, 1, 1));
-            painter.drawText(QPoint(macX, icon.center().y() + metrics.ascent() + lineHeight),
+            painter.drawText(QPoint(macX, icon.center().y() + metrics.ascent() - lineHeight),
                              QString::number(*fault));
             painter.setPen(palette().color(QPalette::WindowText));
         }

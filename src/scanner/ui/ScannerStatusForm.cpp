@@ -39,12 +39,13 @@ TScannerStatusForm::TScannerStatusForm(TDeviceNetWork* network, TDeviceNetDevice
 {
     setWindowTitle(QStringLiteral("&Diagnostics"));
     faultList_->setColumnCount(2);
-    faultList_->setHeaderLabels({QStringLiteral("Faulted Nodes"), QStringLiteral("Fault Description")});
+    faultList_->setHeaderLabels(
+        {QStringLiteral("Faulted Nodes"), QStringLiteral("Fault Description")});
     faultList_->setRootIsDecorated(false);
     faultList_->setUniformRowHeights(true);
     faultList_->header()->setStretchLastSection(true);
-    faultList_->setColumnWidth(0, faultList_->fontMetrics().horizontalAdvance(
-                                      QStringLiteral("Faulted Nodes")) + 24);
+    faultList_->setColumnWidth(
+        0, faultList_->fontMetrics().horizontalAdvance(QStringLiteral("Faulted Nodes")) + 24);
     faultList_->setToolTip(QStringLiteral("Double click a node to select it in the network"));
 
     auto* faultLayout = new QVBoxLayout(faultGroup_);
