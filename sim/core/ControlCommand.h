@@ -8,6 +8,7 @@ namespace corvix::sim {
 //   drop  <mac|all> on|off      delay <mac|all> <ms>      error <mac|all> <status|off>
 //   silent on|off               status online|busoff|duplicate|nopower
 //   resource on|off             clear
+//   mode <scanner mac> run|program   (the scanner's run or program/idle mode)
 // and those of the EtherNet/IP bridge (see BridgeFaults):
 //   reject on|off               close <requests>|off      single on|off
 //   register <ms>|never

@@ -65,6 +65,10 @@ public:
 
 private:
     const NodeFaults& faultsOf(std::uint8_t macId) const;
+    // Fills the status table's zero bytes of the scanner's active scan-list slaves: 72 for a
+    // slave whose replies are dropped or that is not on the bus, 73 for one whose identity
+    // differs from its entry's keys.
+    void addLiveFaults(QByteArray& table, const SimScanner& scanner) const;
 
     std::map<std::uint8_t, SimNode> nodes_;
 };

@@ -58,6 +58,14 @@ TDeviceNetDevice* TDeviceNetWork::DeviceAt(int macId) const
     return nullptr;
 }
 
+void TDeviceNetWork::SetNodeFaults(const QMap<int, int>& codes)
+{
+    if (codes != nodeFaults_) {
+        nodeFaults_ = codes;
+        Q_EMIT nodeFaultsChanged();
+    }
+}
+
 QList<int> TDeviceNetWork::FreeMacIds() const
 {
     QList<int> free;

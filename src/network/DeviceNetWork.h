@@ -7,6 +7,7 @@
 
 #include <CorvixDriverContract.h>
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -110,6 +111,13 @@ public:
     // Every request to the network's nodes goes through here.
     RequestChannel& Channel() override { return channel_; }
 
+    // The fault codes by MAC ID that the scanner diagnostics reported last; the bus view marks
+    // these nodes until the next report or until the network goes offline.
+    const QMap<int, int>& NodeFaults() const { return nodeFaults_; }
+    void SetNodeFaults(const QMap<int, int>& codes);
+    // Asks the network's window to select the device at macId (a page elsewhere points at it).
+    void RequestSelection(int macId) { Q_EMIT selectionRequested(macId); }
+
     // The status handler (message 0xFDB) and the browse-answer handler; public so that the
     // status a driver reports can be fed in the way the status callback does.
     void HandleNetworkStatus(uint32_t status);
@@ -158,6 +166,8 @@ Q_SIGNALS:
     void whoAnswer(const QByteArray& record);
     // A browse got its 64th answer.
     void browseFinished();
+    void nodeFaultsChanged();
+    void selectionRequested(int macId);
 
 protected:
     bool event(QEvent* event) override;
@@ -194,6 +204,7 @@ private:
     QString chosenDriver_;
     QMetaObject::Connection offlineWait_;
     std::vector<std::unique_ptr<TDeviceNetDevice>> devices_;
+    QMap<int, int> nodeFaults_;
 };
 
 }  // namespace corvix

@@ -236,6 +236,7 @@ void TDeviceNetWork::clearMissingMarksWhenOffline()
         for (const auto& device : devices_) {
             device->SetNotResponding(false);
         }
+        SetNodeFaults({});
     }
 }
 

@@ -410,4 +410,40 @@ TEST_F(ScannerCli, QuickConnectUploadDownloadAndASilentScanner)
     EXPECT_EQ(run.exitCode, 2);
 }
 
+// The demo scanner idles in program mode and reports the I/O block at 7 as stopped
+// communicating, as its description says.
+TEST(ScannerStatusCli, PrintsTheModeAndTheFaultedNodes)
+{
+    SimulatorProcess serial;
+    ASSERT_FALSE(serial.endpoint.isEmpty());
+    const auto status = [&serial](const QStringList& options) {
+        return RunCorvix(serial.driverOptions() +
+                         QStringList{QStringLiteral("scanner"), QStringLiteral("status")} +
+                         options);
+    };
+    CliRun run = status({QStringLiteral("--mac"), QStringLiteral("0")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("Scanner Status : Programming Mode\n"
+                                      "7\tDevice stopped communicating. (72)\n"));
+
+    run = status({QStringLiteral("--mac"), QStringLiteral("0"), QStringLiteral("--json")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject json = QJsonDocument::fromJson(run.outBytes).object();
+    EXPECT_EQ(json["mode"].toString(), QStringLiteral("Programming Mode"));
+    const QJsonArray faulted = json["faulted"].toArray();
+    ASSERT_EQ(faulted.size(), 1);
+    EXPECT_EQ(faulted[0].toObject()["mac"].toInt(), 7);
+    EXPECT_EQ(faulted[0].toObject()["code"].toInt(), 72);
+    EXPECT_EQ(faulted[0].toObject()["text"].toString(),
+              QStringLiteral("Device stopped communicating."));
+
+    // Nobody at 40: the read ends at its time limit with the message.
+    run = status({QStringLiteral("--mac"), QStringLiteral("40")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(
+        run.err.contains(QStringLiteral("The requested module was not available on the network")))
+        << run.err.toStdString();
+    EXPECT_EQ(status({}).exitCode, 2);
+}
+
 }  // namespace

@@ -1,4 +1,6 @@
 #include "SimFixtures.h"
+#include "base/CorvixError.h"
+#include "core/ControlCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -143,3 +145,63 @@ TEST(ScannerObjects, AdrRecordsAndRecovery)
 }
 
 }  // namespace
+
+// The status table a scanner on the bus reports follows its scan-list slaves as they are now:
+// silent or absent ones stopped communicating (72), one of another identity than its entry's
+// keys has a key mismatch (73); and the control command switches run and program mode.
+TEST(ScannerObjects, StatusTableFollowsTheSlavesAndTheMode)
+{
+    const auto entry = [](int mac, std::uint16_t vendor, std::uint16_t type, std::uint16_t code) {
+        QByteArray record(SimScanner::ScanRecordSize, '\0');
+        record[0] = 1;
+        record[2] = static_cast<char>(mac);
+        const std::uint16_t keys[] = {vendor, type, code};
+        for (int i = 0; i < 3; ++i) {
+            record[3 + 2 * i] = static_cast<char>(keys[i] & 0xFF);
+            record[4 + 2 * i] = static_cast<char>(keys[i] >> 8);
+        }
+        return record;
+    };
+    SimNetwork network;
+    SimNode scanner = SmallScanner(0);
+    scanner.scanner->scanList[5] = entry(5, 0x0001, 0x0002, 0x0011);  // the drive at 5
+    scanner.scanner->scanList[6] = entry(6, 0x0001, 0x0002, 0x0099);  // another product code
+    scanner.scanner->scanList[7] = entry(7, 0, 0, 0);                 // nothing at 7
+    scanner.scanner->scanList[8] = entry(8, 0x0001, 0x0002, 0x0011);  // the drive at 8
+    scanner.scanner->faultTable[9] = 77;  // reported as the description set it
+    network.addNode(scanner);
+    network.addNode(SmallNode(5));
+    network.addNode(SmallNode(6));
+    network.addNode(SmallNode(8));
+    // The other entries are inactive: their absent nodes are not scanned and have no fault.
+
+    const auto table = [&network] {
+        const SimNetwork::Result result = network.request(0, Request(0x0E, 0x90, 1, 0x0C));
+        EXPECT_EQ(result.reply.service, 0x8E);
+        return result.reply.data.toHex(' ');
+    };
+    QByteArray expected(64, '\0');
+    expected[0] = 0x50;
+    expected[6] = 73;
+    expected[7] = 72;
+    expected[9] = 77;
+    EXPECT_EQ(table(), expected.toHex(' '));
+
+    ApplyControlCommand(network, QStringLiteral("drop 8 on"));
+    ApplyControlCommand(network, QStringLiteral("mode 0 run"));
+    expected[0] = 0;
+    expected[8] = 72;
+    EXPECT_EQ(table(), expected.toHex(' '));
+
+    ApplyControlCommand(network, QStringLiteral("drop 8 off"));
+    ApplyControlCommand(network, QStringLiteral("mode 0 program"));
+    expected[0] = 0x50;
+    expected[8] = 0;
+    EXPECT_EQ(table(), expected.toHex(' '));
+
+    for (const char* wrong : {"mode 5 run", "mode 0 fast", "mode 64 run"}) {
+        EXPECT_THROW(ApplyControlCommand(network, QString::fromLatin1(wrong)),
+                     corvix::ConversionError)
+            << wrong;
+    }
+}

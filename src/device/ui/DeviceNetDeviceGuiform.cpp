@@ -14,6 +14,7 @@
 #include "scanner/ui/AdrForm.h"
 #include "scanner/ui/ScanListForm.h"
 #include "scanner/ui/ScannerMappingForm.h"
+#include "scanner/ui/ScannerStatusForm.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -109,7 +110,8 @@ QWidget* TDeviceNetDeviceGuiform::createPage(DevicePage page)
             adrPage_ = new TADRForm(network_, device_);
             return adrPage_;
         case DevicePage::Diagnostics:
-            return new TScannerPagePlaceholder(QStringLiteral("The scanner diagnostics page"));
+            diagnosticsPage_ = new TScannerStatusForm(network_, device_);
+            return diagnosticsPage_;
         case DevicePage::Advanced:
             advancedPage_ = new TAdvancedform(network_, device_);
             return advancedPage_;
@@ -150,6 +152,11 @@ TScannerMappingForm* TDeviceNetDeviceGuiform::OutputMappingPage() const
     return outputMappingPage_;
 }
 
+TScannerStatusForm* TDeviceNetDeviceGuiform::DiagnosticsPage() const
+{
+    return diagnosticsPage_;
+}
+
 TAdvancedform* TDeviceNetDeviceGuiform::AdvancedPage() const
 {
     return advancedPage_;
@@ -186,6 +193,9 @@ void TDeviceNetDeviceGuiform::ActivatePage()
             }
             (activePage() == DevicePage::InputMapping ? inputMappingPage_ : outputMappingPage_)
                 ->Refresh();
+            break;
+        case DevicePage::Diagnostics:
+            diagnosticsPage_->PageRefresh();
             break;
         case DevicePage::Advanced:
             advancedPage_->Activate();

@@ -19,6 +19,7 @@ class TDeviceNetWork;
 class TParameterForm;
 class TScanListForm;
 class TScannerMappingForm;
+class TScannerStatusForm;
 
 // Posted to a device window when its network went online or offline: the active page is
 // activated again so that it shows what the new state allows.
@@ -46,6 +47,7 @@ public:
     TADRForm* AdrPage() const;
     TScannerMappingForm* InputMappingPage() const;
     TScannerMappingForm* OutputMappingPage() const;
+    TScannerStatusForm* DiagnosticsPage() const;
 
     // Runs what the active page does when it becomes active.
     void ActivatePage();
@@ -79,6 +81,7 @@ private:
     QPointer<TADRForm> adrPage_;
     QPointer<TScannerMappingForm> inputMappingPage_;
     QPointer<TScannerMappingForm> outputMappingPage_;
+    QPointer<TScannerStatusForm> diagnosticsPage_;
     QPushButton* loadButton_;
     QPushButton* saveButton_;
     QPushButton* helpButton_;

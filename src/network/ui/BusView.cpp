@@ -1,5 +1,6 @@
 #include "network/ui/BusView.h"
 
+#include "base/StatusText.h"
 #include "device/DeviceNetDevice.h"
 #include "library/TDeviceNetLib.h"
 #include "network/DeviceIconFile.h"
@@ -19,6 +20,7 @@ namespace {
 
 // The network status of a running bus: devices that do not answer are then really missing.
 constexpr int busRunningStatus = 4;
+const QColor FaultColor(220, 0, 0);
 
 QString Caption(const TDeviceNetDevice& device)
 {
@@ -34,6 +36,8 @@ TBusView::TBusView(TDeviceNetWork& network, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
+    connect(&network_, &TDeviceNetWork::nodeFaultsChanged, viewport(),
+            qOverload<>(&QWidget::update));
     ArrangeDevices();
 }
 
@@ -171,6 +175,17 @@ void TBusView::paintEvent(QPaintEvent* /*event*/)
         const int macX =
             icon.left() - metrics.horizontalAdvance(QString::number(i) + QStringLiteral("000"));
         painter.drawText(QPoint(macX, icon.center().y() + metrics.ascent()), mac);
+        const auto fault = network_.NodeFaults().constFind(device.MacId);
+        if (fault != network_.NodeFaults().constEnd()) {
+            // The scanner reports the node as faulted: a red frame and the fault code above
+            // the MAC ID (the name lines take the room below).
+            painter.setPen(QPen(FaultColor, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(icon.adjusted(-2, -2, 1, 1));
+            painter.drawText(QPoint(macX, icon.center().y() + metrics.ascent() - lineHeight),
+                             QString::number(*fault));
+            painter.setPen(palette().color(QPalette::WindowText));
+        }
 
         painter.drawPixmap(icon.topLeft(), DeviceIcon(device));
         if (device.WithoutEds) {
@@ -212,7 +227,12 @@ bool TBusView::viewportEvent(QEvent* event)
         // Names are shortened to their slot; the tooltip gives the whole of it.
         auto* help = static_cast<QHelpEvent*>(event);
         if (const TDeviceNetDevice* device = DeviceAt(help->pos())) {
-            QToolTip::showText(help->globalPos(), Caption(*device), viewport());
+            QString tip = Caption(*device);
+            const auto fault = network_.NodeFaults().constFind(device->MacId);
+            if (fault != network_.NodeFaults().constEnd()) {
+                tip += QStringLiteral("\nFault %1: %2").arg(*fault).arg(StatusText(*fault));
+            }
+            QToolTip::showText(help->globalPos(), tip, viewport());
         } else {
             QToolTip::hideText();
         }

@@ -15,8 +15,9 @@ class TDeviceNetWork;
 
 // The bus view of a network window: device icons hanging from a snaking trunk line, each with
 // its MAC ID on the left and its name broken into lines below, shortened to its slot when long
-// (the whole name is the tooltip). Items follow the network's
-// device list (sorted by MAC ID); the view only draws them and tells which one is where.
+// (the whole name is the tooltip). Nodes the scanner diagnostics reported as faulted get a red
+// frame, their fault code above the MAC ID and the fault text in the tooltip. Items follow the
+// network's device list (sorted by MAC ID); the view only draws them and tells which one is where.
 class TBusView : public QAbstractScrollArea {
     Q_OBJECT
 public:

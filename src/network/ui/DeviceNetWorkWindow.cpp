@@ -106,6 +106,10 @@ TDeviceNetWorkWindow::TDeviceNetWorkWindow(std::unique_ptr<TDeviceNetWork> netwo
     connect(d_->view, &TBusView::dragStarted, this, &TDeviceNetWorkWindow::startDrag);
     connect(network_.get(), &TDeviceNetWork::deviceListChanged, d_->view,
             &TBusView::ArrangeDevices);
+    connect(network_.get(), &TDeviceNetWork::selectionRequested, this, [this](int macId) {
+        d_->view->SelectMacId(macId);
+        activateWindow();
+    });
     connect(network_.get(), &TDeviceNetWork::changed, this, [this] {
         setWindowTitle(network_->Caption);
         d_->captionPanel->setText(network_->Caption);
