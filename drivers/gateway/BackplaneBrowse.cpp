@@ -4,6 +4,8 @@
 
 #include <CorvixDriverContract.h>
 
+#include <QNetworkProxy>
+
 namespace corvix::gateway {
 
 namespace {
@@ -34,6 +36,7 @@ BackplaneBrowse::BackplaneBrowse(const QHostAddress& bridge, quint16 tcpPort, QB
                                  std::function<void(const SlotModule&)> found, QObject* parent)
     : QObject(parent), portPath_(std::move(portPath)), found_(std::move(found))
 {
+    socket_.setProxy(QNetworkProxy::NoProxy);  // straight to the bridge, like the session
     connect(&socket_, &QTcpSocket::connected, this,
             [this] { socket_.write(RegisterSessionPacket()); });
     connect(&socket_, &QTcpSocket::readyRead, this, [this] {

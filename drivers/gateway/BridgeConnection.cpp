@@ -1,5 +1,7 @@
 #include "gateway/BridgeConnection.h"
 
+#include <QNetworkProxy>
+
 namespace corvix::gateway {
 
 namespace {
@@ -33,6 +35,9 @@ BridgeConnection::BridgeConnection(Handlers handlers) : handlers_(std::move(hand
     // Never before the time-out the fault text names.
     attemptTimer_.setTimerType(Qt::PreciseTimer);
     connect(&attemptTimer_, &QTimer::timeout, this, &BridgeConnection::attemptTimedOut);
+    // The bridge sits on the plant network: a proxy the desktop is set up with for the web
+    // must not carry EtherNet/IP, and asking the system for one starts a thread of its own.
+    socket_.setProxy(QNetworkProxy::NoProxy);
     connect(&socket_, &QTcpSocket::connected, this, [this] {
         state_ = State::Registering;
         socket_.write(RegisterSessionPacket());

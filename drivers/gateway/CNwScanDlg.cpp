@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QNetworkDatagram>
+#include <QNetworkProxy>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -101,6 +102,7 @@ CNwScanDlg::CNwScanDlg(QWidget* parent)
     connect(&udp_, &QUdpSocket::readyRead, this, &CNwScanDlg::readDatagrams);
     connect(&resend_, &QTimer::timeout, this, &CNwScanDlg::sendDiscovery);
 
+    udp_.setProxy(QNetworkProxy::NoProxy);  // discovery asks the local segment only
     if (!udp_.bind(QHostAddress(QHostAddress::AnyIPv4), 0)) {
         // Discovery ends; the dialog stays usable for Cancel.
         QTimer::singleShot(0, this, [this] { error(QStringLiteral("Bind Error")); });

@@ -3,6 +3,7 @@
 #include "base/CorvixError.h"
 
 #include <QNetworkDatagram>
+#include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -26,12 +27,15 @@ EnipFrontEnd::EnipFrontEnd(SimNetwork& network, BridgeConfig config, const QHost
             QStringLiteral("%1 is not an IPv4 loopback address").arg(address.toString()));
     clock_.start();
     server_ = new QTcpServer(this);
+    // Loopback only: no system proxy to ask, which would also start a thread of its own.
+    server_->setProxy(QNetworkProxy::NoProxy);
     if (!server_->listen(address, port))
         throw CorvixError(QStringLiteral("Cannot listen on %1:%2: %3")
                               .arg(address.toString())
                               .arg(port)
                               .arg(server_->errorString()));
     udp_ = new QUdpSocket(this);
+    udp_->setProxy(QNetworkProxy::NoProxy);
     if (!udp_->bind(address, server_->serverPort()))
         throw CorvixError(QStringLiteral("Cannot bind UDP %1:%2: %3")
                               .arg(address.toString())

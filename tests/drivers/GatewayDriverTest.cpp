@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -180,6 +181,7 @@ struct HostileBridge {
 
     HostileBridge()
     {
+        server.setProxy(QNetworkProxy::NoProxy);
         server.listen(Loopback, 0);
         QObject::connect(&server, &QTcpServer::newConnection, [this] {
             peer = server.nextPendingConnection();

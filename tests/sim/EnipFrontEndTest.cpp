@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QNetworkDatagram>
+#include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QUdpSocket>
 
@@ -24,6 +25,7 @@ TEST(EnipFrontEnd, AnswersOverLoopbackSockets)
     EnipFrontEnd bridge(network, BridgeConfig::standard(), Loopback, 0);
 
     QUdpSocket udp;
+    udp.setProxy(QNetworkProxy::NoProxy);
     ASSERT_TRUE(udp.bind(Loopback, 0));
     udp.writeDatagram(
         Hex("63 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"), Loopback,
@@ -34,6 +36,7 @@ TEST(EnipFrontEnd, AnswersOverLoopbackSockets)
     EXPECT_EQ(identity.mid(36, 4), Hex("7F 00 00 01"));
 
     QTcpSocket tcp;
+    tcp.setProxy(QNetworkProxy::NoProxy);
     tcp.connectToHost(Loopback, bridge.port());
     ASSERT_TRUE(
         corvix::test::WaitFor([&] { return tcp.state() == QAbstractSocket::ConnectedState; }));
