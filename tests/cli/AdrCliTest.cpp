@@ -15,8 +15,8 @@ using corvix::test::RunCorvix;
 
 namespace {
 
-// The DNS200 scanner (4096 bytes of ADR memory) at 0, the drive at 5 and the DNS100 scanner
-// (no ADR) at 1.
+// The DNS200 scanner (4096 bytes of ADR memory) at 0, the drive at 5 and, at 1, the DNS100
+// scanner with its ADR switched off in its EDS file.
 class AdrCli : public ::testing::Test {
 protected:
     void SetUp() override
@@ -24,10 +24,15 @@ protected:
         oldLibrary = qgetenv("CORVIX_LIBRARY_PATH");
         qputenv("CORVIX_LIBRARY_PATH", folder.filePath(QStringLiteral("lib")).toLocal8Bit());
         QStringList install = {QStringLiteral("library"), QStringLiteral("install")};
-        for (const char* file :
-             {"Velmora_DNS200_Scanner.eds", "Velmora_DNS100_Scanner.eds", "example_ac_drive.eds"}) {
+        for (const char* file : {"Velmora_DNS200_Scanner.eds", "example_ac_drive.eds"}) {
             install.append(QStringLiteral(CORVIX_SOURCE_DIR "/data/eds/") + QLatin1String(file));
         }
+        QFile shipped(QStringLiteral(CORVIX_SOURCE_DIR "/data/eds/Velmora_DNS100_Scanner.eds"));
+        QFile withoutAdr(folder.filePath(QStringLiteral("Velmora_DNS100_Scanner.eds")));
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly) && withoutAdr.open(QIODevice::WriteOnly));
+        withoutAdr.write(shipped.readAll().replace("ADR = 4096;", "ADR = 0;"));
+        withoutAdr.close();
+        install.append(withoutAdr.fileName());
         ASSERT_EQ(RunCorvix(install).exitCode, 0);
         net = folder.filePath(QStringLiteral("plant.net"));
         ASSERT_EQ(RunCorvix({QStringLiteral("network"), QStringLiteral("new"), net}).exitCode, 0);

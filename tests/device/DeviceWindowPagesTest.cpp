@@ -11,11 +11,16 @@ using corvix::test::DeviceFromRaw;
 
 namespace {
 
-std::unique_ptr<TDeviceNetDevice> ShippedDevice(const char* edsFile)
+// A device of a shipped EDS file; withoutAdr switches the scanner's ADR off.
+std::unique_ptr<TDeviceNetDevice> ShippedDevice(const char* edsFile, bool withoutAdr = false)
 {
     QFile file(QStringLiteral(CORVIX_SOURCE_DIR "/data/eds/") + QLatin1String(edsFile));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << edsFile;
-    return DeviceFromRaw(file.readAll());
+    QByteArray text = file.readAll();
+    if (withoutAdr) {
+        text.replace("ADR = 4096;", "ADR = 0;");
+    }
+    return DeviceFromRaw(text);
 }
 
 }  // namespace
@@ -25,24 +30,32 @@ TEST(DeviceWindowPages, FollowWhatTheDeviceHasAndTheOnlineState)
     using P = DevicePage;
     const struct {
         const char* edsFile;
+        bool withoutAdr;
         bool online;
         QList<DevicePage> pages;
     } cases[] = {
-        {"example_sensor_no_params.eds", false, {P::Eds}},
-        {"example_sensor_no_params.eds", true, {P::Advanced, P::Eds}},
-        {"example_ac_drive.eds", false, {P::Parameter, P::Eds}},
-        {"example_ac_drive.eds", true, {P::Parameter, P::Advanced, P::Eds}},
-        // One table per direction, no ADR: offline neither diagnostics nor advanced page.
+        {"example_sensor_no_params.eds", false, false, {P::Eds}},
+        {"example_sensor_no_params.eds", false, true, {P::Advanced, P::Eds}},
+        {"example_ac_drive.eds", false, false, {P::Parameter, P::Eds}},
+        {"example_ac_drive.eds", false, true, {P::Parameter, P::Advanced, P::Eds}},
+        // One table per direction: offline neither diagnostics nor advanced page.
         {"Velmora_DNS100_Scanner.eds",
          false,
-         {P::Parameter, P::ScanList, P::InputMapping, P::OutputMapping, P::Eds}},
+         false,
+         {P::Parameter, P::ScanList, P::InputMapping, P::OutputMapping, P::Adr, P::Eds}},
+        {"Velmora_DNS100_Scanner.eds",
+         true,
+         true,
+         {P::Parameter, P::ScanList, P::InputMapping, P::OutputMapping, P::Diagnostics, P::Advanced,
+          P::Eds}},
         {"Velmora_DNS200_Scanner.eds",
+         false,
          true,
          {P::Parameter, P::ScanList, P::InputMapping, P::OutputMapping, P::Adr, P::Diagnostics,
           P::Advanced, P::Eds}},
     };
     for (const auto& c : cases) {
-        const auto device = ShippedDevice(c.edsFile);
+        const auto device = ShippedDevice(c.edsFile, c.withoutAdr);
         ASSERT_TRUE(device) << c.edsFile;
         EXPECT_EQ(DeviceWindowPages(*device, c.online), c.pages) << c.edsFile << c.online;
     }

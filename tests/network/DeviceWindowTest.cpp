@@ -66,7 +66,7 @@ TEST_F(DeviceWindowTest, OpensOncePerDeviceWithThePagesItHas)
     } cases[] = {
         {IoBlockMac, {"&Parameter", "&EDS"}},
         {SensorMac, {"&EDS"}},  // no parameters, offline: the EDS page alone
-        {ScannerMac, {"&Parameter", "&Scanlist", "&Input", "&Output", "&EDS"}},
+        {ScannerMac, {"&Parameter", "&Scanlist", "&Input", "&Output", "&ADR", "&EDS"}},
     };
     for (const auto& c : cases) {
         TDeviceNetDeviceGuiform* window = networkWindow->OpenDeviceWindow(c.macId);

@@ -95,7 +95,7 @@ TEST_F(DeviceWindowOnlineTest, OnlinePagesAndTheQuestionOnEntering)
 
     TDeviceNetDeviceGuiform* scanner = open(ScannerMac, PromptButton::Yes);
     EXPECT_EQ(tabCaptions(*scanner), QStringList({"&Parameter", "&Scanlist", "&Input", "&Output",
-                                                  "&Diagnostics", "Advan&ced", "&EDS"}));
+                                                  "&ADR", "&Diagnostics", "Advan&ced", "&EDS"}));
     // Yes reads every parameter of the scanner once.
     const int parameters = scanner->Device()->ParameterCount(0);
     ASSERT_GT(parameters, 0);

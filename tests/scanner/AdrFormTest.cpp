@@ -62,6 +62,7 @@ protected:
         adr.AdrSpaceTotal = 4000;
         adr.TotalIsEstimate = true;
         adr.AdrSpaceUsed = 14;
+        adr.UsedIsEstimate = false;
         adr.Nodes[20] = {true, true, 1, {{1, 0x10, 6, QByteArray(6, '\x20'), 1, "\x01"}}};
         page = std::make_unique<TADRForm>(&network, scanner());
     }
