@@ -1,4 +1,5 @@
 // "corvix adr": the automatic device replacement settings of a scanner in a network file.
+#include "AdrCliSupport.h"
 #include "CliCommand.h"
 #include "CliSupport.h"
 #include "NetworkCliSupport.h"
@@ -58,7 +59,10 @@ QJsonObject AdrJson(const TDeviceNetWork& network, const TDevScannerCfgClass& cf
             {"nodes", nodes}};
 }
 
-int Show(const TDeviceNetWork& network, const TDevScannerCfgClass& cfg, int scannerMac, bool json)
+}  // namespace
+
+int PrintAdrSettings(const TDeviceNetWork& network, const TDevScannerCfgClass& cfg, int scannerMac,
+                     bool json)
 {
     if (json) {
         PrintOut(QString::fromUtf8(
@@ -76,6 +80,8 @@ int Show(const TDeviceNetWork& network, const TDevScannerCfgClass& cfg, int scan
     PrintOut(text.chopped(1));
     return ExitSuccess;
 }
+
+namespace {
 
 // "on" or "off" of an option; nothing (after printing why) for anything else.
 std::optional<bool> Switch(const QCommandLineParser& parser, const QCommandLineOption& option)
@@ -186,7 +192,7 @@ int RunAdr(const QStringList& arguments)
         return ExitFailed;
     }
     if (action == QLatin1String("show")) {
-        return Show(*network, *cfg, *scannerMac, parser.isSet(options.network.json));
+        return PrintAdrSettings(*network, *cfg, *scannerMac, parser.isSet(options.network.json));
     }
     return Set(*network, *cfg, parser, options);
 }

@@ -239,13 +239,14 @@ int SetMac(OnlineSession& session, const QStringList& arguments)
 int RunOnlineParam(OnlineSession& session, const QStringList& arguments);
 int RunOnlineScanner(OnlineSession& session, const QStringList& arguments);
 int RunOnlineQuickConnect(OnlineSession& session, const QStringList& arguments);
+int RunOnlineAdr(OnlineSession& session, const QStringList& arguments);
 
 CliCommand OnlineCommand()
 {
     return {
         QStringLiteral("online"),
         QStringLiteral("Go online through a driver: browse, requests, parameters, MAC IDs, "
-                       "scan lists, Quick Connect."),
+                       "scan lists, ADR, Quick Connect."),
         [](const QStringList& arguments) -> int {
             QCommandLineParser parser;
             parser.setApplicationDescription(QStringLiteral(
@@ -256,6 +257,9 @@ CliCommand OnlineCommand()
                 "  param write FILE.net MAC NUMBER VALUE  write one parameter\n"
                 "  set-mac MAC NEW                      give a node a new MAC ID\n"
                 "  scanner upload|download FILE.net --mac S  copy a scanner's scan list\n"
+                "  scanner status --mac S [--json]      a scanner's mode and faulted nodes\n"
+                "  adr upload|download FILE.net --mac S [--json]  copy a scanner's ADR "
+                "settings\n"
                 "  quickconnect upload|download FILE.net [--json]  copy the Quick Connect "
                 "settings"));
             parser.setOptionsAfterPositionalArgumentsMode(
@@ -290,6 +294,9 @@ CliCommand OnlineCommand()
             }
             if (name == QStringLiteral("quickconnect")) {
                 return RunOnlineQuickConnect(session, sub);
+            }
+            if (name == QStringLiteral("adr")) {
+                return RunOnlineAdr(session, sub);
             }
             if (name != QStringLiteral("browse") && name != QStringLiteral("request") &&
                 name != QStringLiteral("set-mac")) {

@@ -410,6 +410,57 @@ TEST_F(ScannerCli, QuickConnectUploadDownloadAndASilentScanner)
     EXPECT_EQ(run.exitCode, 2);
 }
 
+TEST_F(ScannerCli, AdrDownloadUploadAndARunningScanner)
+{
+    SimulatorProcess serial;
+    ASSERT_FALSE(serial.endpoint.isEmpty());
+    const auto online = [&serial](const QString& action, const QString& file) {
+        return RunCorvix(serial.driverOptions() +
+                         QStringList{QStringLiteral("adr"), action, file, QStringLiteral("--mac"),
+                                     QStringLiteral("0"), QStringLiteral("--json")});
+    };
+    const auto node = [](const CliRun& run, int mac) {
+        for (const QJsonValue& n : QJsonDocument::fromJson(run.outBytes)["nodes"].toArray()) {
+            if (n["mac"].toInt() == mac) {
+                return n.toObject();
+            }
+        }
+        return QJsonObject();
+    };
+    const QString copy = folder.filePath(QStringLiteral("copy.net"));
+    ASSERT_TRUE(QFile::copy(net, copy));
+    CliRun run = RunCorvix({QStringLiteral("adr"), QStringLiteral("set"), net,
+                            QStringLiteral("--mac"), QStringLiteral("0"), QStringLiteral("--node"),
+                            QStringLiteral("5"), QStringLiteral("--load-device-settings"),
+                            QStringLiteral("--config-recovery"), QStringLiteral("on"),
+                            QStringLiteral("--address-recovery"), QStringLiteral("on")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    run = online(QStringLiteral("download"), net);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject downloaded = node(run, 5);
+    EXPECT_GT(downloaded["records"].toInt(), 0);
+    run = online(QStringLiteral("upload"), copy);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(node(run, 5), downloaded);
+    EXPECT_TRUE(node(run, 5)["addressRecovery"].toBool());
+    {
+        corvix::TDeviceNetWork stored;
+        ASSERT_TRUE(stored.LoadFromFile(copy));
+        EXPECT_EQ(stored.DeviceAt(0)->ScannerConfig->AdrData.Nodes[5].ParameterCount,
+                  downloaded["records"].toInt());
+    }
+
+    // A scanner in run mode is not written to, and the user is told why.
+    serial.process.write("mode 0 run\n");
+    ASSERT_TRUE(serial.process.waitForReadyRead(10000));
+    run = online(QStringLiteral("download"), net);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Scanner in Run Mode, switch to Idle mode!")))
+        << run.err.toStdString();
+    EXPECT_EQ(online(QStringLiteral("sideways"), net).exitCode, 2);
+}
+
 // The demo scanner idles in program mode and reports the I/O block at 7 as stopped
 // communicating, as its description says.
 TEST(ScannerStatusCli, PrintsTheModeAndTheFaultedNodes)
