@@ -91,6 +91,9 @@ QString ApplyControlCommand(SimNetwork& network, const QString& line)
         if (!scanner || !scanner->scanner) Reject(line);
         if (words[2] != QLatin1String("run") && words[2] != QLatin1String("program")) Reject(line);
         scanner->scanner->runMode = words[2] == QLatin1String("run");
+    } else if (words.size() == 2 && verb == QLatin1String("remove")) {
+        if (!network.removeNode(static_cast<std::uint8_t>(Number(words[1], 63, line))))
+            Reject(line);
     } else if (words.size() == 3 && verb == QLatin1String("drop")) {
         const bool on = OnOff(words[2], line);
         Target(network, words[1], line).dropReplies = on;

@@ -9,6 +9,7 @@ namespace corvix::sim {
 //   silent on|off               status online|busoff|duplicate|nopower
 //   resource on|off             clear
 //   mode <scanner mac> run|program   (the scanner's run or program/idle mode)
+//   remove <mac>                (the node leaves the network, as if unplugged)
 // and those of the EtherNet/IP bridge (see BridgeFaults):
 //   reject on|off               close <requests>|off      single on|off
 //   register <ms>|never

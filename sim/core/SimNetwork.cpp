@@ -8,6 +8,11 @@ void SimNetwork::addNode(SimNode node)
     nodes_.insert_or_assign(mac, std::move(node));
 }
 
+bool SimNetwork::removeNode(std::uint8_t macId)
+{
+    return nodes_.erase(macId) > 0;
+}
+
 SimNode* SimNetwork::node(std::uint8_t macId)
 {
     auto it = nodes_.find(macId);

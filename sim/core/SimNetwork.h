@@ -46,6 +46,8 @@ public:
     };
 
     void addNode(SimNode node);
+    // False when no node is at macId.
+    bool removeNode(std::uint8_t macId);
     SimNode* node(std::uint8_t macId);
     const std::map<std::uint8_t, SimNode>& nodes() const { return nodes_; }
 

@@ -148,7 +148,8 @@ TEST(ScannerObjects, AdrRecordsAndRecovery)
 
 // The status table a scanner on the bus reports follows its scan-list slaves as they are now:
 // silent or absent ones stopped communicating (72), one of another identity than its entry's
-// keys has a key mismatch (73); and the control command switches run and program mode.
+// keys has a key mismatch (73); the control commands switch run and program mode and unplug
+// nodes.
 TEST(ScannerObjects, StatusTableFollowsTheSlavesAndTheMode)
 {
     const auto entry = [](int mac, std::uint16_t vendor, std::uint16_t type, std::uint16_t code) {
@@ -199,7 +200,13 @@ TEST(ScannerObjects, StatusTableFollowsTheSlavesAndTheMode)
     expected[8] = 0;
     EXPECT_EQ(table(), expected.toHex(' '));
 
-    for (const char* wrong : {"mode 5 run", "mode 0 fast", "mode 64 run"}) {
+    // The node with the wrong keys is unplugged: now it stopped communicating.
+    ApplyControlCommand(network, QStringLiteral("remove 6"));
+    expected[6] = 72;
+    EXPECT_EQ(table(), expected.toHex(' '));
+
+    for (const char* wrong :
+         {"mode 5 run", "mode 0 fast", "mode 64 run", "remove 6", "remove 64", "remove"}) {
         EXPECT_THROW(ApplyControlCommand(network, QString::fromLatin1(wrong)),
                      corvix::ConversionError)
             << wrong;
