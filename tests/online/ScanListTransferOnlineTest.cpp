@@ -346,6 +346,60 @@ TEST_P(ScanListTransferOnline, AdrDownloadedSettingsAreUploadedAgain)
     EXPECT_TRUE(asked.texts().isEmpty());
 }
 
+// What the scanner is asked in the runs that end early or read little: an upload of a scanner
+// without recovery nodes reads the header and each node's configuration recovery once; a
+// scanner in run mode is asked its mode and nothing more, and the user is told why.
+TEST_P(ScanListTransferOnline, AdrRunsThatAskLittle)
+{
+    SimScanner& scanner = *simulated.node(0)->scanner;
+    const QStringList nodeReads = [] {
+        QStringList reads;
+        for (int node = 1; node <= TDevScannerCfgClass::EntryCount; ++node)
+            reads.append(QStringLiteral("0E 8F/%1").arg(node));
+        return reads;
+    }();
+    const struct {
+        const char* name;
+        bool upload;
+        bool runMode;
+        QStringList requests;
+        QStringList texts;
+        bool completed;
+    } cases[] = {
+        {"upload without recovery nodes",
+         true,
+         false,
+         QStringList{"0E 90/1", "0E 8F/0", "0E 8F/0"} + nodeReads,
+         {},
+         true},
+        {"download to a scanner in run mode",
+         false,
+         true,
+         {"0E 90/1"},
+         {"Scanner in Run Mode, switch to Idle mode!"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scanner.configRecovery.fill(0);
+        scanner.addressRecovery.fill(false);
+        scanner.runMode = c.runMode;
+        requests.clear();
+        const qsizetype told = asked.texts().size();
+        TDevScannerCfgClass cfg(nullptr, {});
+        std::vector<bool> ended;
+        TAdrTransfer transfer(cfg, &network.Channel());
+        QObject::connect(&transfer, &TAdrTransfer::finished,
+                         [&](bool done) { ended.push_back(done); });
+        ASSERT_TRUE(c.upload ? transfer.StartAdrUpload(0, nullptr)
+                             : transfer.StartAdrDownload(0, nullptr));
+        ASSERT_TRUE(WaitFor([&] { return !transfer.Running(); }, 60000));
+        EXPECT_EQ(ended, std::vector<bool>{c.completed});
+        EXPECT_EQ(requests, c.requests);
+        EXPECT_EQ(asked.texts().mid(told), c.texts);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ThroughEachDriver, ScanListTransferOnline,
                          ::testing::Values(Driver::Serial, Driver::Gateway),
                          [](const ::testing::TestParamInfo<Driver>& row) {
