@@ -68,7 +68,10 @@ TADRForm::TADRForm(TDeviceNetWork* network, TDeviceNetDevice* scanner, QWidget* 
     list_->setRootIsDecorated(false);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setIconSize(QSize(ListIconSize, ListIconSize));
+    // The names get the room; the two short columns are as wide as their texts.
     list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    list_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    list_->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     list_->header()->setStretchLastSection(false);
 
     auto* space = new QGroupBox(QStringLiteral("ADR Space (in Bytes):"), this);

@@ -192,6 +192,11 @@ void TQuickConnectForm::fitColumns()
         }
     }
     nodes_->setMinimumWidth(width);
+    // The window grows with the list rather than squeezing it under the settings beside it.
+    if (layout()) {
+        layout()->activate();
+        resize(size().expandedTo(minimumSizeHint()));
+    }
 }
 
 QIcon TQuickConnectForm::rowIcon(const TQuickConnectRow& row) const
