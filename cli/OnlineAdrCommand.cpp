@@ -63,9 +63,8 @@ int RunOnlineAdr(OnlineSession& session, const QStringList& arguments)
         return *done;
     }
     const QStringList p = parser.positionalArguments();
-    const bool upload = p.value(0) == QLatin1String("upload");
-    if ((!upload && p.value(0) != QLatin1String("download")) || p.size() != 2) {
-        PrintError(QStringLiteral("Wrong arguments; see 'corvix online adr --help'."));
+    const std::optional<bool> upload = UploadOrDownload(p, QStringLiteral("adr"));
+    if (!upload) {
         return ExitUsage;
     }
     const auto mac = MacOption(parser, options);
@@ -73,31 +72,26 @@ int RunOnlineAdr(OnlineSession& session, const QStringList& arguments)
         return ExitUsage;
     }
     try {
-        if (const auto failed = session.Prepare(parser, p[1])) {
+        const auto scanner = session.GoOnlineWithScanner(parser, p[1], *mac);
+        if (const int* failed = std::get_if<int>(&scanner)) {
             return *failed;
         }
-        TDevScannerCfgClass* cfg = ScannerAt(session.network, *mac);
-        if (!cfg) {
-            return ExitFailed;
-        }
+        TDevScannerCfgClass* cfg = std::get<TDevScannerCfgClass*>(scanner);
         if (!cfg->AdrSupported) {
             PrintError(QStringLiteral("The scanner at MAC ID %1 has no ADR.").arg(*mac));
             return ExitFailed;
         }
-        if (const auto failed = session.GoOnline()) {
-            return *failed;
-        }
         TAdrTransfer::ReplyTimeLimitMs = session.timeoutMs;
         TAdrTransfer transfer(*cfg, &session.network.Channel());
         const auto start = [&] {
-            return upload ? transfer.StartAdrUpload(*mac, nullptr)
-                          : transfer.StartAdrDownload(*mac, nullptr);
+            return *upload ? transfer.StartAdrUpload(*mac, nullptr)
+                           : transfer.StartAdrDownload(*mac, nullptr);
         };
-        if (const auto failed = session.RunTransfer(transfer, start, RequestBound(*cfg, upload),
+        if (const auto failed = session.RunTransfer(transfer, start, RequestBound(*cfg, *upload),
                                                     QStringLiteral("ADR"))) {
             return *failed;
         }
-        if (upload && !SaveAdrSettings(p[1], *mac, *cfg)) {
+        if (*upload && !SaveAdrSettings(p[1], *mac, *cfg)) {
             return ExitFailed;
         }
         return PrintAdrSettings(session.network, *cfg, *mac, parser.isSet(json));

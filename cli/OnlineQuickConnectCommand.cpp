@@ -116,9 +116,8 @@ int RunOnlineQuickConnect(OnlineSession& session, const QStringList& arguments)
         return *done;
     }
     const QStringList p = parser.positionalArguments();
-    const bool upload = p.value(0) == QLatin1String("upload");
-    if ((!upload && p.value(0) != QLatin1String("download")) || p.size() != 2) {
-        PrintError(QStringLiteral("Wrong arguments; see 'corvix online quickconnect --help'."));
+    const std::optional<bool> upload = UploadOrDownload(p, QStringLiteral("quickconnect"));
+    if (!upload) {
         return ExitUsage;
     }
     try {
@@ -131,8 +130,8 @@ int RunOnlineQuickConnect(OnlineSession& session, const QStringList& arguments)
         TQuickConnectTransfer::ReplyTimeLimitMs = session.timeoutMs;
         TQuickConnectTransfer transfer(session.network);
         const auto start = [&] {
-            return upload ? transfer.UploadQuickConnect(nullptr)
-                          : transfer.DownloadQuickConnect(nullptr);
+            return *upload ? transfer.UploadQuickConnect(nullptr)
+                           : transfer.DownloadQuickConnect(nullptr);
         };
         // At most two requests per device and 65 per scanner.
         int requests = 1;
@@ -143,7 +142,7 @@ int RunOnlineQuickConnect(OnlineSession& session, const QStringList& arguments)
                 session.RunTransfer(transfer, start, requests, QStringLiteral("Quick Connect"))) {
             return *failed;
         }
-        if (upload && !SaveSettings(p[1], session.network)) {
+        if (*upload && !SaveSettings(p[1], session.network)) {
             return ExitFailed;
         }
         PrintSettings(session.network, parser.isSet(json));

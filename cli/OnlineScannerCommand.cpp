@@ -120,9 +120,8 @@ int RunOnlineScanner(OnlineSession& session, const QStringList& arguments)
             return ExitFailed;
         }
     }
-    const bool upload = p.value(0) == QLatin1String("upload");
-    if ((!upload && p.value(0) != QLatin1String("download")) || p.size() != 2) {
-        PrintError(QStringLiteral("Wrong arguments; see 'corvix online scanner --help'."));
+    const std::optional<bool> upload = UploadOrDownload(p, QStringLiteral("scanner"));
+    if (!upload) {
         return ExitUsage;
     }
     const auto mac = MacOption(parser, options);
@@ -130,32 +129,27 @@ int RunOnlineScanner(OnlineSession& session, const QStringList& arguments)
         return ExitUsage;
     }
     try {
-        if (const auto failed = session.Prepare(parser, p[1])) {
+        const auto scanner = session.GoOnlineWithScanner(parser, p[1], *mac);
+        if (const int* failed = std::get_if<int>(&scanner)) {
             return *failed;
         }
-        TDevScannerCfgClass* cfg = ScannerAt(session.network, *mac);
-        if (!cfg) {
-            return ExitFailed;
-        }
-        if (const auto failed = session.GoOnline()) {
-            return *failed;
-        }
+        TDevScannerCfgClass* cfg = std::get<TDevScannerCfgClass*>(scanner);
         TScanListTransfer::ReplyTimeLimitMs = session.timeoutMs;
         TScanListTransfer transfer(*cfg, &session.network.Channel());
         const auto start = [&] {
-            return upload ? transfer.UploadScanList(*mac, nullptr)
-                          : transfer.DownloadScanList(*mac, nullptr);
+            return *upload ? transfer.UploadScanList(*mac, nullptr)
+                           : transfer.DownloadScanList(*mac, nullptr);
         };
         if (const auto failed =
                 session.RunTransfer(transfer, start, TDevScannerCfgClass::EntryCount + 3,
                                     QStringLiteral("scan-list"))) {
             return *failed;
         }
-        if (upload && !SaveScannerBlock(p[1], *mac, *cfg)) {
+        if (*upload && !SaveScannerBlock(p[1], *mac, *cfg)) {
             return ExitFailed;
         }
-        PrintOut(upload ? QStringLiteral("Uploaded the scan list of MAC ID %1.").arg(*mac)
-                        : QStringLiteral("Downloaded the scan list to MAC ID %1.").arg(*mac));
+        PrintOut(*upload ? QStringLiteral("Uploaded the scan list of MAC ID %1.").arg(*mac)
+                         : QStringLiteral("Downloaded the scan list to MAC ID %1.").arg(*mac));
         return ExitSuccess;
     } catch (const CorvixError& error) {
         PrintError(error.message());

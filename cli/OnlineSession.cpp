@@ -2,6 +2,7 @@
 
 #include "CliCommand.h"
 #include "CliSupport.h"
+#include "NetworkCliSupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -104,6 +105,17 @@ void OnlineSession::AddOptions(QCommandLineParser& parser)
                       QStringLiteral("MS")});
 }
 
+std::optional<bool> UploadOrDownload(const QStringList& positional, const QString& command)
+{
+    const QString action = positional.value(0);
+    if (positional.size() != 2 ||
+        (action != QLatin1String("upload") && action != QLatin1String("download"))) {
+        PrintError(QStringLiteral("Wrong arguments; see 'corvix online %1 --help'.").arg(command));
+        return std::nullopt;
+    }
+    return action == QLatin1String("upload");
+}
+
 std::optional<int> OnlineSession::Prepare(const QCommandLineParser& parser,
                                           const QString& networkFile)
 {
@@ -175,6 +187,22 @@ std::optional<int> OnlineSession::GoOnline()
         return ExitFailed;
     }
     return std::nullopt;
+}
+
+std::variant<TDevScannerCfgClass*, int> OnlineSession::GoOnlineWithScanner(
+    const QCommandLineParser& parser, const QString& networkFile, int mac)
+{
+    if (const auto failed = Prepare(parser, networkFile)) {
+        return *failed;
+    }
+    TDevScannerCfgClass* cfg = ScannerAt(network, mac);
+    if (!cfg) {
+        return ExitFailed;
+    }
+    if (const auto failed = GoOnline()) {
+        return *failed;
+    }
+    return cfg;
 }
 
 bool OnlineSession::WaitUntil(const std::function<bool()>& done, int steps) const

@@ -3,10 +3,12 @@
 #include "base/UserPrompt.h"
 #include "link/StepMachine.h"
 #include "network/DeviceNetWork.h"
+#include "scanner/DevScannerCfg.h"
 
 #include <QCommandLineParser>
 
 #include <functional>
+#include <variant>
 
 namespace corvix::cli {
 
@@ -27,6 +29,11 @@ public:
     int errorsShown = 0;
 };
 
+// The positional arguments of a transfer sub-command: "upload" or "download" and one network
+// file. True for an upload; nothing, after saying so, for anything else. command is the
+// sub-command's name, for the message.
+std::optional<bool> UploadOrDownload(const QStringList& positional, const QString& command);
+
 // The network a sub-command of "corvix online" works on, brought online through the driver
 // given by --driver/--settings or kept in the --network file.
 class OnlineSession {
@@ -38,6 +45,11 @@ public:
     std::optional<int> Prepare(const QCommandLineParser& parser, const QString& networkFile = {});
     // Goes online and waits for it; an exit code when it did not happen in time.
     std::optional<int> GoOnline();
+    // Prepare() with networkFile, the configuration of the scanner at mac in that network, and
+    // GoOnline(): the configuration, or the exit code after saying why not.
+    std::variant<TDevScannerCfgClass*, int> GoOnlineWithScanner(const QCommandLineParser& parser,
+                                                                const QString& networkFile,
+                                                                int mac);
     // Lets events run until done() holds or the time limit of that many steps passes; false on
     // time-out.
     bool WaitUntil(const std::function<bool()>& done, int steps = 1) const;
