@@ -11,48 +11,64 @@ namespace {
 
 enum class Shown { Number, Bytes, Ms, YesNo, Connection, PollRate };
 
-// One field of a scan-list entry: how to read it, copy it and show it.
-struct EntryField {
+// One number or switch of a record (a scan-list entry, the scanner's settings, an ADR node):
+// how to read it, copy it and show it.
+template <typename Record>
+struct Field {
     const char* name;
     Shown shown;
-    uint32_t (*get)(const TScanListEntry&);
-    void (*copy)(TScanListEntry& to, const TScanListEntry& from);
+    uint32_t (*get)(const Record&);
+    void (*copy)(Record& to, const Record& from);
 };
 
-#define CORVIX_ENTRY_FIELD(label, shown, member)                                            \
-    EntryField                                                                              \
-    {                                                                                       \
-        label, shown, [](const TScanListEntry& e) { return uint32_t(e.member); },           \
-            [](TScanListEntry& to, const TScanListEntry& from) { to.member = from.member; } \
+#define CORVIX_FIELD(Record, label, shown, member)                          \
+    Field<Record>                                                           \
+    {                                                                       \
+        label, shown, [](const Record& r) { return uint32_t(r.member); },   \
+            [](Record& to, const Record& from) { to.member = from.member; } \
     }
 
 // In the order of the entry's record. MacId is fixed per entry and so never differs.
-const EntryField EntryFields[] = {
-    CORVIX_ENTRY_FIELD("Active", Shown::YesNo, Active),
-    CORVIX_ENTRY_FIELD("Vendor key", Shown::Number, VendorKey),
-    CORVIX_ENTRY_FIELD("Product type key", Shown::Number, ProductTypeKey),
-    CORVIX_ENTRY_FIELD("Product code key", Shown::Number, ProductCodeKey),
-    CORVIX_ENTRY_FIELD("Connection", Shown::Connection, ConnectionFlags),
-    CORVIX_ENTRY_FIELD("Poll rate", Shown::PollRate, PollRate),
-    CORVIX_ENTRY_FIELD("Strobe Rx size", Shown::Bytes, StrobeRxSize),
-    CORVIX_ENTRY_FIELD("Strobe Tx bit", Shown::Number, StrobeTxBit),
-    CORVIX_ENTRY_FIELD("Poll Rx size", Shown::Bytes, PollRxSize),
-    CORVIX_ENTRY_FIELD("COS/cyclic Rx size", Shown::Bytes, CosRxSize),
-    CORVIX_ENTRY_FIELD("Poll Tx size", Shown::Bytes, PollTxSize),
-    CORVIX_ENTRY_FIELD("COS/cyclic Tx size", Shown::Bytes, CosTxSize),
-    CORVIX_ENTRY_FIELD("Heartbeat time", Shown::Ms, HeartbeatTime),
-    CORVIX_ENTRY_FIELD("Ack time", Shown::Ms, AckTime),
-    CORVIX_ENTRY_FIELD("Inhibit time", Shown::Ms, InhibitTime),
-    CORVIX_ENTRY_FIELD("Entry flags", Shown::Number, EntryFlags),
-    CORVIX_ENTRY_FIELD("Carried byte A", Shown::Number, CarriedByteA),
-    CORVIX_ENTRY_FIELD("Carried byte B", Shown::Number, CarriedByteB),
-    CORVIX_ENTRY_FIELD("Carried byte C", Shown::Number, CarriedByteC),
-    CORVIX_ENTRY_FIELD("Carried byte D", Shown::Number, CarriedByteD),
-    CORVIX_ENTRY_FIELD("Carried byte E", Shown::Number, CarriedByteE),
-    CORVIX_ENTRY_FIELD("Carried byte F", Shown::Number, CarriedByteF),
+const Field<TScanListEntry> EntryFields[] = {
+    CORVIX_FIELD(TScanListEntry, "Active", Shown::YesNo, Active),
+    CORVIX_FIELD(TScanListEntry, "Vendor key", Shown::Number, VendorKey),
+    CORVIX_FIELD(TScanListEntry, "Product type key", Shown::Number, ProductTypeKey),
+    CORVIX_FIELD(TScanListEntry, "Product code key", Shown::Number, ProductCodeKey),
+    CORVIX_FIELD(TScanListEntry, "Connection", Shown::Connection, ConnectionFlags),
+    CORVIX_FIELD(TScanListEntry, "Poll rate", Shown::PollRate, PollRate),
+    CORVIX_FIELD(TScanListEntry, "Strobe Rx size", Shown::Bytes, StrobeRxSize),
+    CORVIX_FIELD(TScanListEntry, "Strobe Tx bit", Shown::Number, StrobeTxBit),
+    CORVIX_FIELD(TScanListEntry, "Poll Rx size", Shown::Bytes, PollRxSize),
+    CORVIX_FIELD(TScanListEntry, "COS/cyclic Rx size", Shown::Bytes, CosRxSize),
+    CORVIX_FIELD(TScanListEntry, "Poll Tx size", Shown::Bytes, PollTxSize),
+    CORVIX_FIELD(TScanListEntry, "COS/cyclic Tx size", Shown::Bytes, CosTxSize),
+    CORVIX_FIELD(TScanListEntry, "Heartbeat time", Shown::Ms, HeartbeatTime),
+    CORVIX_FIELD(TScanListEntry, "Ack time", Shown::Ms, AckTime),
+    CORVIX_FIELD(TScanListEntry, "Inhibit time", Shown::Ms, InhibitTime),
+    CORVIX_FIELD(TScanListEntry, "Entry flags", Shown::Number, EntryFlags),
+    CORVIX_FIELD(TScanListEntry, "Carried byte A", Shown::Number, CarriedByteA),
+    CORVIX_FIELD(TScanListEntry, "Carried byte B", Shown::Number, CarriedByteB),
+    CORVIX_FIELD(TScanListEntry, "Carried byte C", Shown::Number, CarriedByteC),
+    CORVIX_FIELD(TScanListEntry, "Carried byte D", Shown::Number, CarriedByteD),
+    CORVIX_FIELD(TScanListEntry, "Carried byte E", Shown::Number, CarriedByteE),
+    CORVIX_FIELD(TScanListEntry, "Carried byte F", Shown::Number, CarriedByteF),
 };
 
-#undef CORVIX_ENTRY_FIELD
+// The settings of the scan list window.
+const Field<TDevScannerCfgClass> SettingFields[] = {
+    CORVIX_FIELD(TDevScannerCfgClass, "Expected packet rate", Shown::Ms, ExpectedPacketRate),
+    CORVIX_FIELD(TDevScannerCfgClass, "Interscan delay", Shown::Ms, InterscanDelay),
+    CORVIX_FIELD(TDevScannerCfgClass, "Transmit retries", Shown::Number, TransmitRetries),
+    CORVIX_FIELD(TDevScannerCfgClass, "Background poll ratio", Shown::Number, BackgroundPollRatio),
+};
+
+// The recovery switches of one node's ADR record.
+const Field<TADRNodeRecord> AdrNodeFields[] = {
+    CORVIX_FIELD(TADRNodeRecord, "Configuration recovery", Shown::YesNo, ConfigurationRecovery),
+    CORVIX_FIELD(TADRNodeRecord, "Address recovery", Shown::YesNo, AddressRecovery),
+};
+
+#undef CORVIX_FIELD
 
 QString YesNo(bool value)
 {
@@ -181,37 +197,11 @@ QString AdrRequestsText(const TADRNodeRecord& node, const TADRNodeRecord& other)
 void CompareSettings(const TDevScannerCfgClass& a, const TDevScannerCfgClass& b,
                      const ScannerDifference& report)
 {
-    const struct {
-        const char* name;
-        Shown shown;
-        uint32_t (*get)(const TDevScannerCfgClass&);
-        void (*copy)(TDevScannerCfgClass&, const TDevScannerCfgClass&);
-    } settings[] = {
-        {"Expected packet rate", Shown::Ms,
-         [](const TDevScannerCfgClass& c) { return uint32_t(c.ExpectedPacketRate); },
-         [](TDevScannerCfgClass& to, const TDevScannerCfgClass& from) {
-             to.ExpectedPacketRate = from.ExpectedPacketRate;
-         }},
-        {"Interscan delay", Shown::Ms,
-         [](const TDevScannerCfgClass& c) { return uint32_t(c.InterscanDelay); },
-         [](TDevScannerCfgClass& to, const TDevScannerCfgClass& from) {
-             to.InterscanDelay = from.InterscanDelay;
-         }},
-        {"Transmit retries", Shown::Number,
-         [](const TDevScannerCfgClass& c) { return uint32_t(c.TransmitRetries); },
-         [](TDevScannerCfgClass& to, const TDevScannerCfgClass& from) {
-             to.TransmitRetries = from.TransmitRetries;
-         }},
-        {"Background poll ratio", Shown::Number,
-         [](const TDevScannerCfgClass& c) { return uint32_t(c.BackgroundPollRatio); },
-         [](TDevScannerCfgClass& to, const TDevScannerCfgClass& from) {
-             to.BackgroundPollRatio = from.BackgroundPollRatio;
-         }},
-    };
-    for (const auto& s : settings) {
-        if (s.get(a) != s.get(b)) {
-            report(CompareKind::ScannerSetting, QLatin1String(s.name), FieldText(s.shown, s.get(a)),
-                   FieldText(s.shown, s.get(b)), s.copy);
+    for (const auto& field : SettingFields) {
+        if (field.get(a) != field.get(b)) {
+            report(CompareKind::ScannerSetting, QLatin1String(field.name),
+                   FieldText(field.shown, field.get(a)), FieldText(field.shown, field.get(b)),
+                   field.copy);
         }
     }
 }
@@ -235,7 +225,7 @@ void CompareEntry(const TDevScannerCfgClass& a, const TDevScannerCfgClass& b, in
     }
     const TScanListEntry& ea = a.ScanList[index];
     const TScanListEntry& eb = b.ScanList[index];
-    for (const EntryField& field : EntryFields) {
+    for (const auto& field : EntryFields) {
         if (field.get(ea) != field.get(eb)) {
             report(CompareKind::ScanList, NodeItem(macId, QLatin1String(field.name)),
                    FieldText(field.shown, field.get(ea)), FieldText(field.shown, field.get(eb)),
@@ -289,20 +279,15 @@ void CompareAdr(const TDevScannerCfgClass& a, const TDevScannerCfgClass& b,
         const size_t n = size_t(macId);
         const TADRNodeRecord& na = a.AdrData.Nodes[n];
         const TADRNodeRecord& nb = b.AdrData.Nodes[n];
-        if (na.ConfigurationRecovery != nb.ConfigurationRecovery) {
-            report(CompareKind::Adr, NodeItem(macId, QStringLiteral("Configuration recovery")),
-                   YesNo(na.ConfigurationRecovery), YesNo(nb.ConfigurationRecovery),
-                   [n](TDevScannerCfgClass& to, const TDevScannerCfgClass& from) {
-                       to.AdrData.Nodes[n].ConfigurationRecovery =
-                           from.AdrData.Nodes[n].ConfigurationRecovery;
-                   });
-        }
-        if (na.AddressRecovery != nb.AddressRecovery) {
-            report(CompareKind::Adr, NodeItem(macId, QStringLiteral("Address recovery")),
-                   YesNo(na.AddressRecovery), YesNo(nb.AddressRecovery),
-                   [n](TDevScannerCfgClass& to, const TDevScannerCfgClass& from) {
-                       to.AdrData.Nodes[n].AddressRecovery = from.AdrData.Nodes[n].AddressRecovery;
-                   });
+        for (const auto& field : AdrNodeFields) {
+            if (field.get(na) != field.get(nb)) {
+                report(CompareKind::Adr, NodeItem(macId, QLatin1String(field.name)),
+                       FieldText(field.shown, field.get(na)), FieldText(field.shown, field.get(nb)),
+                       [n, copy = field.copy](TDevScannerCfgClass& to,
+                                              const TDevScannerCfgClass& from) {
+                           copy(to.AdrData.Nodes[n], from.AdrData.Nodes[n]);
+                       });
+            }
         }
         if (na.Parameters != nb.Parameters) {
             report(CompareKind::Adr, NodeItem(macId, QStringLiteral("ADR requests")),
