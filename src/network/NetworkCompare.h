@@ -54,6 +54,11 @@ struct TCompareRow {
 // detached copy filled from the network by an upload, or a second network file. Building the
 // compare reads both and changes neither; only TakeDeviceValue changes the user's document.
 //
+// Against the network: make DetachedCopy(document), let the upload fill it (its parameters
+// read through the document's request channel, which ReadFromDevice takes as an argument), and
+// compare the document with it. Once the user has decided, RowsToWrite names what the devices
+// are to get from the document.
+//
 // Rows come in node order (0..63); within a node, the device before its parameters before its
 // scanner configuration. A device of another identity gets one Identity row and no rows for
 // its parameters or scanner, since they cannot be matched.
