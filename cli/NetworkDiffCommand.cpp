@@ -40,8 +40,7 @@ int Diff(const QStringList& arguments)
     if (const auto done = ParseCommandLine(parser, arguments)) {
         return *done == ExitSuccess ? DiffEqual : DiffTrouble;
     }
-    // The action word "diff" comes first.
-    const QStringList files = parser.positionalArguments().mid(1);
+    const QStringList files = parser.positionalArguments();
     if (files.size() != 2) {
         PrintError(QStringLiteral("network diff takes two network files; see --help."));
         return DiffTrouble;
@@ -78,8 +77,12 @@ int Diff(const QStringList& arguments)
 
 int RunNetworkDiff(const QStringList& arguments)
 {
+    // The help names the command as typed, "corvix network diff".
+    QStringList diffArguments = arguments;
+    diffArguments[0] += QStringLiteral(" diff");
+    diffArguments.removeAt(1);
     try {
-        return Diff(arguments);
+        return Diff(diffArguments);
     } catch (const CorvixError& error) {
         PrintError(error.message());
         return DiffTrouble;
