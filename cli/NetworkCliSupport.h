@@ -32,5 +32,8 @@ std::unique_ptr<TDeviceNetWork> OpenNetwork(const QString& path, const QString& 
 TDevScannerCfgClass* ScannerAt(const TDeviceNetWork& network, int macId);
 // Writes the network to its file; false (the reason went to standard error) when that fails.
 bool WriteNetwork(TDeviceNetWork& network);
+// "network diff A B [--json]": exit 0 when the files are equal, 1 when they differ, 2 when
+// they cannot be read or compared. arguments are those of "network", the action first.
+int RunNetworkDiff(const QStringList& arguments);
 
 }  // namespace corvix::cli

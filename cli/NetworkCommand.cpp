@@ -121,11 +121,17 @@ int Edit(TDeviceNetWork& network, const std::function<QString()>& edit)
 
 int RunNetwork(const QStringList& arguments)
 {
+    // diff answers with diff's exit codes, so it parses its own arguments.
+    if (arguments.value(1) == QLatin1String("diff")) {
+        return RunNetworkDiff(arguments);
+    }
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Network files: new FILE | show FILE | add FILE --mac N --key KEY [--name NAME] |\n"
         "remove FILE --mac N | rename FILE --mac N NAME | set FILE --mac N --param P VALUE |\n"
-        "move FILE --mac N --to M"));
+        "move FILE --mac N --to M |\n"
+        "diff A.net B.net [--json]: compare two network files (exit 0 equal, 1 different,\n"
+        "2 trouble; see network diff --help)"));
     NetworkOptions options;
     options.addTo(parser, true);
     const QCommandLineOption key(QStringLiteral("key"),

@@ -264,7 +264,7 @@ QString TDevParameterClass::displayOf(const QString& raw) const
     return withoutBinaryPrefix(dataType_->GetValue(raw));
 }
 
-QString TDevParameterClass::GetDisplayValue()
+QString TDevParameterClass::displayValue(bool& faulty) const
 {
     const QString& value = dataType_->Value();
     const auto number = TryTextToInt64(value);
@@ -279,21 +279,38 @@ QString TDevParameterClass::GetDisplayValue()
         if (number && minimum && *number >= *minimum) {
             return {};
         }
-        stateColour_ = StateColour::Red;
+        faulty = true;
         return dataType_->Minimum();
     }
     // A value loaded unchecked from a file may be no number at all; show it as it is.
     try {
         return displayOf(value);
     } catch (const CorvixError&) {
-        stateColour_ = StateColour::Red;
+        faulty = true;
         return value;
     }
+}
+
+QString TDevParameterClass::GetDisplayValue()
+{
+    bool faulty = false;
+    const QString text = displayValue(faulty);
+    if (faulty) {
+        stateColour_ = StateColour::Red;
+    }
+    return text;
 }
 
 QString TDevParameterClass::GetDisplayValueWithUnits()
 {
     return GetDisplayValue() + u' ' + units_;
+}
+
+QString TDevParameterClass::DisplayTextWithUnits() const
+{
+    bool faulty = false;
+    const QString text = displayValue(faulty);
+    return units_.isEmpty() ? text : text + u' ' + units_;
 }
 
 bool TDevParameterClass::isString() const

@@ -83,6 +83,10 @@ public:
     QString GetDisplayValue();
     // The same followed by a blank and the units.
     QString GetDisplayValueWithUnits();
+    // The same text for a reader that must not change the parameter (a comparison of two
+    // documents): a faulty value is shown as it is, without turning the state red, and without
+    // a trailing blank when there are no units.
+    QString DisplayTextWithUnits() const;
     // A value typed or chosen by the user; an out-of-range value leaves the old one. Raises
     // ConversionError for a text that is no number where one is needed.
     QString SetFromUserText(const QString& text);
@@ -159,6 +163,8 @@ private:
     bool isString() const;
     QString userTextForType(const QString& text) const;
     QString displayOf(const QString& raw) const;
+    // The display text; faulty is set when the value cannot be shown as the type says.
+    QString displayValue(bool& faulty) const;
     void applyScalingRules();
     void readValueTextPairs(const QByteArrayList& enumFields);
     void keepEnumStringsIfTheyFit();

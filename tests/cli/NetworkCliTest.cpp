@@ -139,3 +139,57 @@ TEST_F(NetworkCli, BadInputFailsWithAReason)
         EXPECT_FALSE(run.err.isEmpty()) << c.arguments.join(' ').toStdString();
     }
 }
+
+TEST_F(NetworkCli, DiffAnswersLikeDiff)
+{
+    const QString other = folder.filePath(QStringLiteral("other.net"));
+    for (const QString& file : {net, other}) {
+        ASSERT_EQ(corvix({"network", "new", file}).exitCode, 0);
+        ASSERT_EQ(corvix({"network", "add", file, "--mac", "12", "--key", "1313_7_101_1"}).exitCode,
+                  0);
+    }
+    const CliResult same = corvix({"network", "diff", net, other});
+    EXPECT_EQ(same.exitCode, 0) << same.err.toStdString();
+    EXPECT_TRUE(same.out.isEmpty()) << same.out.toStdString();
+
+    ASSERT_EQ(corvix({"network", "set", other, "--mac", "12", "--param", "2", "Hold last state"})
+                  .exitCode,
+              0);
+    ASSERT_EQ(corvix({"network", "add", other, "--mac", "0", "--key", "1313_12_100_1"}).exitCode,
+              0);
+    const CliResult plain = corvix({"network", "diff", net, other});
+    EXPECT_EQ(plain.exitCode, 1) << plain.err.toStdString();
+    const QStringList lines = plain.out.trimmed().split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << plain.out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("MAC  0  Extra device  Device: Not present  ->  "))
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[1], "MAC 12  Parameter  2: Output fault action: Clear  ->  Hold last state");
+
+    const CliResult json = corvix({"network", "diff", net, other, "--json"});
+    EXPECT_EQ(json.exitCode, 1);
+    const QJsonArray rows = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    ASSERT_EQ(rows.size(), 2) << json.out.toStdString();
+    EXPECT_EQ(rows[1].toObject(), (QJsonObject{{"node", 12},
+                                               {"kind", "parameter"},
+                                               {"item", "2: Output fault action"},
+                                               {"a", "Clear"},
+                                               {"b", "Hold last state"}}));
+    EXPECT_EQ(rows[0]["kind"].toString(), "extra");
+
+    QFile garbage(folder.filePath(QStringLiteral("garbage.net")));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("not a network\r\n");
+    garbage.close();
+    const QStringList troubles[] = {
+        {"network", "diff", net, folder.filePath("missing.net")},
+        {"network", "diff", garbage.fileName(), net},
+        {"network", "diff", net},
+        {"network", "diff", net, other, "--bogus"},
+    };
+    for (const QStringList& arguments : troubles) {
+        const CliResult run = corvix(arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_FALSE(run.err.isEmpty()) << arguments.join(' ').toStdString();
+    }
+    EXPECT_TRUE(corvix({"network", "--help"}).out.contains("diff A.net B.net"));
+}
