@@ -392,7 +392,7 @@ bool TNetworkTransfer::event(QEvent* event)
                 return true;
             case QuickConnectProgressMessage:
                 // Only some replies count; the bar follows the transfer's own count.
-                if (quickConnect_) {
+                if (quickConnect_ && quickConnect_->Progress() > progress_.LowerPosition) {
                     stepLower(quickConnect_->Progress() - progress_.LowerPosition);
                 }
                 return true;
