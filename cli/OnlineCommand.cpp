@@ -239,13 +239,14 @@ int SetMac(OnlineSession& session, const QStringList& arguments)
 int RunOnlineParam(OnlineSession& session, const QStringList& arguments);
 int RunOnlineScanner(OnlineSession& session, const QStringList& arguments);
 int RunOnlineQuickConnect(OnlineSession& session, const QStringList& arguments);
+int RunOnlineNetwork(OnlineSession& session, const QStringList& arguments);
 
 CliCommand OnlineCommand()
 {
     return {
         QStringLiteral("online"),
         QStringLiteral("Go online through a driver: browse, requests, parameters, MAC IDs, "
-                       "scan lists, Quick Connect."),
+                       "scan lists, Quick Connect, whole networks."),
         [](const QStringList& arguments) -> int {
             QCommandLineParser parser;
             parser.setApplicationDescription(QStringLiteral(
@@ -257,7 +258,9 @@ CliCommand OnlineCommand()
                 "  set-mac MAC NEW                      give a node a new MAC ID\n"
                 "  scanner upload|download FILE.net --mac S  copy a scanner's scan list\n"
                 "  quickconnect upload|download FILE.net [--json]  copy the Quick Connect "
-                "settings"));
+                "settings\n"
+                "  network upload|download FILE.net     copy every parameter, scan list, ADR "
+                "and Quick Connect setting"));
             parser.setOptionsAfterPositionalArgumentsMode(
                 QCommandLineParser::ParseAsPositionalArguments);
             OnlineSession::AddOptions(parser);
@@ -290,6 +293,9 @@ CliCommand OnlineCommand()
             }
             if (name == QStringLiteral("quickconnect")) {
                 return RunOnlineQuickConnect(session, sub);
+            }
+            if (name == QStringLiteral("network")) {
+                return RunOnlineNetwork(session, sub);
             }
             if (name != QStringLiteral("browse") && name != QStringLiteral("request") &&
                 name != QStringLiteral("set-mac")) {

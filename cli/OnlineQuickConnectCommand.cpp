@@ -106,21 +106,15 @@ int RunOnlineQuickConnect(OnlineSession& session, const QStringList& arguments)
         "quickconnect download FILE.net: writes those of FILE.net into the devices (saving\n"
         "    them there) and the scanners\n"
         "The driver comes from --driver/--settings or from FILE.net."));
-    parser.addPositionalArgument(QStringLiteral("upload|download"), QStringLiteral("What to do."));
-    parser.addPositionalArgument(QStringLiteral("FILE.net"), QStringLiteral("The network file."));
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("Print the settings as JSON."));
     parser.addOption(json);
-    OnlineSession::AddOptions(parser);
-    if (const auto done = ParseCommandLine(parser, arguments)) {
+    bool upload = true;
+    if (const auto done = OnlineSession::ParseCopyArguments(
+            parser, arguments, QStringLiteral("quickconnect"), upload)) {
         return *done;
     }
     const QStringList p = parser.positionalArguments();
-    const bool upload = p.value(0) == QLatin1String("upload");
-    if ((!upload && p.value(0) != QLatin1String("download")) || p.size() != 2) {
-        PrintError(QStringLiteral("Wrong arguments; see 'corvix online quickconnect --help'."));
-        return ExitUsage;
-    }
     try {
         if (const auto failed = session.Prepare(parser, p[1])) {
             return *failed;

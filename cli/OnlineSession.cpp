@@ -104,6 +104,25 @@ void OnlineSession::AddOptions(QCommandLineParser& parser)
                       QStringLiteral("MS")});
 }
 
+std::optional<int> OnlineSession::ParseCopyArguments(QCommandLineParser& parser,
+                                                     const QStringList& arguments,
+                                                     const QString& command, bool& upload)
+{
+    parser.addPositionalArgument(QStringLiteral("upload|download"), QStringLiteral("What to do."));
+    parser.addPositionalArgument(QStringLiteral("FILE.net"), QStringLiteral("The network file."));
+    AddOptions(parser);
+    if (const auto done = ParseCommandLine(parser, arguments)) {
+        return *done;
+    }
+    const QStringList p = parser.positionalArguments();
+    upload = p.value(0) == QLatin1String("upload");
+    if ((!upload && p.value(0) != QLatin1String("download")) || p.size() != 2) {
+        PrintError(QStringLiteral("Wrong arguments; see 'corvix online %1 --help'.").arg(command));
+        return ExitUsage;
+    }
+    return std::nullopt;
+}
+
 std::optional<int> OnlineSession::Prepare(const QCommandLineParser& parser,
                                           const QString& networkFile)
 {

@@ -156,13 +156,7 @@ protected:
         if (pty) {
             online = corvix::test::GoOnlineThroughSerialDriver(network(), *pty);
         } else {
-            network().ReleasePauseMs = 0;
-            network().DriverFile = QStringLiteral(CORVIX_BIN_DIR "/Drivers/GatewayDriver") +
-                                   SharedLibrary::fileMask().mid(1);
-            network().DriverConfig =
-                QString::fromLatin1(corvix::test::GatewaySettingsFor(bridge->port(), 1000));
-            network().GoOnline([](const QList<DriverListEntry>&) { return 0; });
-            online = WaitFor([&] { return network().IsOnline() && network().WhoAnswers == 64; });
+            online = corvix::test::GoOnlineThroughGatewayDriver(network(), *bridge);
         }
         QObject::connect(&network(), &TDeviceNetWork::connectionStateChanged, networkWindow,
                          [this] {

@@ -5,6 +5,7 @@
 #include "base/ScriptedPrompt.h"
 #include "base/SharedLibrary.h"
 #include "core/PtyFrontEnd.h"
+#include "drivers/GatewayDriverHost.h"
 #include "network/DeviceNetWork.h"
 #include "network/ui/DeviceNetWorkWindow.h"
 #include "support/WaitFor.h"
@@ -43,6 +44,17 @@ inline bool GoOnlineThroughSerialDriver(TDeviceNetWork& network, const sim::PtyF
     network.ReleasePauseMs = 0;
     network.DriverFile = SerialDriverFile();
     network.DriverConfig = pty.slavePath() + QStringLiteral(",63,2");
+    network.GoOnline([](const QList<DriverListEntry>&) { return 0; });
+    return WaitFor([&] { return network.IsOnline() && network.WhoAnswers == 64; });
+}
+
+// The same through the gateway driver to the simulated bridge on loopback.
+inline bool GoOnlineThroughGatewayDriver(TDeviceNetWork& network, const sim::EnipFrontEnd& bridge)
+{
+    network.ReleasePauseMs = 0;
+    network.DriverFile =
+        QStringLiteral(CORVIX_BIN_DIR "/Drivers/GatewayDriver") + SharedLibrary::fileMask().mid(1);
+    network.DriverConfig = QString::fromLatin1(GatewaySettingsFor(bridge.port(), 1000));
     network.GoOnline([](const QList<DriverListEntry>&) { return 0; });
     return WaitFor([&] { return network.IsOnline() && network.WhoAnswers == 64; });
 }

@@ -44,15 +44,19 @@ TNetworkProgressForm::TNetworkProgressForm(TNetworkTransfer& transfer, QWidget* 
     label2_->setMinimumHeight(label2_->fontMetrics().height());
     bar1_->setRange(0, 100);
     bar2_->setRange(0, 100);
+    // The labels say how far each bar is; a percentage inside the bar would only hide its end
+    // under the filled part.
+    bar1_->setTextVisible(false);
+    bar2_->setTextVisible(false);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 14, 16, 12);
+    layout->setContentsMargins(16, 14, 16, 14);
     layout->addWidget(label1_);
     layout->addWidget(bar1_);
     layout->addSpacing(10);
     layout->addWidget(label2_);
     layout->addWidget(bar2_);
-    layout->addSpacing(6);
+    layout->addSpacing(10);
     layout->addWidget(cancel_, 0, Qt::AlignHCenter);
     setMinimumWidth(380);
     // The texts change with every step; the window keeps its size meanwhile.
