@@ -66,10 +66,7 @@ int RunOnlineNetwork(OnlineSession& session, const QStringList& arguments)
     }
     const QStringList p = parser.positionalArguments();
     try {
-        if (const auto failed = session.Prepare(parser, p[1])) {
-            return *failed;
-        }
-        if (const auto failed = session.GoOnline()) {
+        if (const auto failed = session.GoOnlineWith(parser, p[1])) {
             return *failed;
         }
         TParameterGroupTransfer::ReplyTimeLimitMs = session.timeoutMs;

@@ -196,6 +196,15 @@ std::optional<int> OnlineSession::GoOnline()
     return std::nullopt;
 }
 
+std::optional<int> OnlineSession::GoOnlineWith(const QCommandLineParser& parser,
+                                               const QString& networkFile)
+{
+    if (const auto failed = Prepare(parser, networkFile)) {
+        return failed;
+    }
+    return GoOnline();
+}
+
 bool OnlineSession::WaitUntil(const std::function<bool()>& done, int steps) const
 {
     QDeadlineTimer limit(qint64(timeoutMs) * steps);

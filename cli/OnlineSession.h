@@ -44,6 +44,8 @@ public:
     std::optional<int> Prepare(const QCommandLineParser& parser, const QString& networkFile = {});
     // Goes online and waits for it; an exit code when it did not happen in time.
     std::optional<int> GoOnline();
+    // Prepare with the network file, then GoOnline.
+    std::optional<int> GoOnlineWith(const QCommandLineParser& parser, const QString& networkFile);
     // Lets events run until done() holds or the time limit of that many steps passes; false on
     // time-out.
     bool WaitUntil(const std::function<bool()>& done, int steps = 1) const;

@@ -113,13 +113,7 @@ protected:
             requests.append(Request(line));
             if (onRequest) onRequest();
         };
-        if (GetParam() == Driver::Serial) {
-            pty.emplace(simulated, false);
-            pty->adapter().log = record;
-        } else {
-            bridge.emplace(simulated, BridgeConfig::standard(), corvix::test::Loopback, 0);
-            bridge->log = record;
-        }
+        corvix::test::StartFrontEnd(simulated, GetParam() == Driver::Serial, pty, bridge, record);
         auto window = std::make_unique<TDeviceNetWorkWindow>(
             std::make_unique<TDeviceNetWork>(library.path()));
         networkWindow = window.get();
@@ -152,12 +146,7 @@ protected:
     bool goOnline()
     {
         UserPrompt::setCurrent(&goingOnline);
-        bool online = false;
-        if (pty) {
-            online = corvix::test::GoOnlineThroughSerialDriver(network(), *pty);
-        } else {
-            online = corvix::test::GoOnlineThroughGatewayDriver(network(), *bridge);
-        }
+        const bool online = corvix::test::GoOnlineThroughFrontEnd(network(), pty, bridge);
         QObject::connect(&network(), &TDeviceNetWork::connectionStateChanged, networkWindow,
                          [this] {
                              networkWindow->onConnectionStateChanged(
@@ -384,6 +373,20 @@ TEST_P(NetworkTransferOnline, DemoNetworkUploadThenDownload)
     EXPECT_TRUE(simulated.node(0)->scanner->quickConnect[7]);
     EXPECT_EQ(simulated.node(5)->parameters.find(5)->value, QByteArray::fromHex("00002842"));
     EXPECT_TRUE(requests.contains(QStringLiteral("0 02 91/6")));  // the drive's scan-list entry
+}
+
+TEST_P(NetworkTransferOnline, ScannerInRunModeGetsNoAdrSettingsAfterItsScanListFailed)
+{
+    start(DemoNodes({0, 5}));
+    simulated.node(0)->scanner->runMode = true;
+    run(false);
+    EXPECT_TRUE(asked.texts().contains(
+        QStringLiteral("Unable to download scanlist - Scanner is in Run Mode")))
+        << Text(asked.texts());
+    EXPECT_TRUE(network().DeviceAt(0)->ScannerConfig->TransferError);
+    EXPECT_TRUE(requests.filter(QStringLiteral(" 8F/")).isEmpty());
+    // The rest of the network is still written.
+    EXPECT_FALSE(requests.filter(QRegularExpression(QStringLiteral("^5 10 "))).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, NetworkTransferOnline,

@@ -59,6 +59,31 @@ inline bool GoOnlineThroughGatewayDriver(TDeviceNetWork& network, const sim::Eni
     return WaitFor([&] { return network.IsOnline() && network.WhoAnswers == 64; });
 }
 
+// The simulated network behind the serial adapter (serial) or behind the EtherNet/IP bridge on
+// loopback, each request line a node sees handed to record.
+inline void StartFrontEnd(sim::SimNetwork& simulated, bool serial,
+                          std::optional<sim::PtyFrontEnd>& pty,
+                          std::optional<sim::EnipFrontEnd>& bridge,
+                          const std::function<void(const QString&)>& record)
+{
+    if (serial) {
+        pty.emplace(simulated, false);
+        pty->adapter().log = record;
+    } else {
+        bridge.emplace(simulated, sim::BridgeConfig::standard(), Loopback, 0);
+        bridge->log = record;  // taken over by every connection the driver makes
+    }
+}
+
+// Goes online through the front end StartFrontEnd started.
+inline bool GoOnlineThroughFrontEnd(TDeviceNetWork& network,
+                                    const std::optional<sim::PtyFrontEnd>& pty,
+                                    const std::optional<sim::EnipFrontEnd>& bridge)
+{
+    return pty ? GoOnlineThroughSerialDriver(network, *pty)
+               : GoOnlineThroughGatewayDriver(network, *bridge);
+}
+
 // A shown network window on the document that follows its network's online state as the main
 // window makes it do (the state reaches the device windows as message 0x464).
 inline std::unique_ptr<TDeviceNetWorkWindow> ShownNetworkWindow(
