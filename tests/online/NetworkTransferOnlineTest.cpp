@@ -389,6 +389,30 @@ TEST_P(NetworkTransferOnline, ScannerInRunModeGetsNoAdrSettingsAfterItsScanListF
     EXPECT_FALSE(requests.filter(QRegularExpression(QStringLiteral("^5 10 "))).isEmpty());
 }
 
+TEST_P(NetworkTransferOnline, UploadFillsADetachedCopyThroughTheNetworksChannel)
+{
+    start(DemoNodes({0, 5}));
+    TDeviceNetWork copy(library.path());
+    copy.AddDevice(0, 1313, 12, 100, 1, QString());
+    copy.AddDevice(5, 1313, 2, 202, 3, QString());
+    TNetworkTransfer transfer(copy, network().Channel());
+    std::optional<bool> completed;
+    QObject::connect(&transfer, &TNetworkTransfer::finished,
+                     [&completed](bool done) { completed = done; });
+    ASSERT_TRUE(transfer.UploadNetwork());
+    ASSERT_TRUE(WaitFor([&] { return completed.has_value(); }, 60000));
+    EXPECT_TRUE(*completed);
+    EXPECT_TRUE(asked.texts().isEmpty()) << Text(asked.texts());
+    EXPECT_TRUE(copy.UploadedInSession);
+    EXPECT_TRUE(copy.DeviceAt(0)->ScannerConfig->IsInScanList(5));
+    EXPECT_TRUE(copy.DeviceAt(5)->QuickConnectEnabled);
+    // The network whose channel it used keeps what it held, and shows no progress window.
+    EXPECT_FALSE(network().UploadedInSession);
+    EXPECT_FALSE(network().DeviceAt(0)->ScannerConfig->IsInScanList(5));
+    EXPECT_FALSE(network().DeviceAt(5)->QuickConnectEnabled);
+    EXPECT_FALSE(networkWindow->ProgressForm());
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, NetworkTransferOnline,
                          ::testing::Values(Driver::Serial, Driver::Gateway));
 
