@@ -301,6 +301,22 @@ TEST_P(NetworkTransferOnline, ClosingTheWindowWhileRunningHidesItAndClosesItAfte
     EXPECT_EQ(asked.texts().size(), 1);  // the question whether to save
 }
 
+TEST_P(NetworkTransferOnline, HeldBackCloseThatTheUserCancelsShowsTheWindowAgain)
+{
+    start(DemoNodes({5, 7}));
+    asked.queueButton(PromptButton::Cancel);  // to the question whether to save
+    onRequest = [&] {
+        if (requests.size() == 2) sub->close();
+    };
+    ASSERT_TRUE(networkWindow->UploadNetwork());
+    ASSERT_TRUE(WaitFor([&] { return idle() && asked.texts().size() == 1; }, 30000));
+    EXPECT_TRUE(WaitFor([&] { return sub && sub->isVisible(); }));
+    // A later close is not held back any more.
+    asked.queueButton(PromptButton::No);
+    sub->close();
+    EXPECT_TRUE(WaitFor([&] { return !sub; }));
+}
+
 TEST_P(NetworkTransferOnline, AfterATransferClosingTheWindowFreesIt)
 {
     start(DemoNodes({7}));
