@@ -51,22 +51,17 @@ int RunOnlineAdr(OnlineSession& session, const QStringList& arguments)
         "adr download FILE.net --mac S: writes those of FILE.net into the scanner, which must "
         "be idle\n"
         "The driver comes from --driver/--settings or from FILE.net."));
-    parser.addPositionalArgument(QStringLiteral("upload|download"), QStringLiteral("What to do."));
-    parser.addPositionalArgument(QStringLiteral("FILE.net"), QStringLiteral("The network file."));
     NetworkOptions options;
     parser.addOption(options.mac);
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("Print the settings as JSON."));
     parser.addOption(json);
-    OnlineSession::AddOptions(parser);
-    if (const auto done = ParseCommandLine(parser, arguments)) {
+    bool upload = true;
+    if (const auto done =
+            OnlineSession::ParseCopyArguments(parser, arguments, QStringLiteral("adr"), upload)) {
         return *done;
     }
     const QStringList p = parser.positionalArguments();
-    const std::optional<bool> upload = UploadOrDownload(p, QStringLiteral("adr"));
-    if (!upload) {
-        return ExitUsage;
-    }
     const auto mac = MacOption(parser, options);
     if (!mac) {
         return ExitUsage;
@@ -84,14 +79,14 @@ int RunOnlineAdr(OnlineSession& session, const QStringList& arguments)
         TAdrTransfer::ReplyTimeLimitMs = session.timeoutMs;
         TAdrTransfer transfer(*cfg, &session.network.Channel());
         const auto start = [&] {
-            return *upload ? transfer.StartAdrUpload(*mac, nullptr)
-                           : transfer.StartAdrDownload(*mac, nullptr);
+            return upload ? transfer.StartAdrUpload(*mac, nullptr)
+                          : transfer.StartAdrDownload(*mac, nullptr);
         };
-        if (const auto failed = session.RunTransfer(transfer, start, RequestBound(*cfg, *upload),
+        if (const auto failed = session.RunTransfer(transfer, start, RequestBound(*cfg, upload),
                                                     QStringLiteral("ADR"))) {
             return *failed;
         }
-        if (*upload && !SaveAdrSettings(p[1], *mac, *cfg)) {
+        if (upload && !SaveAdrSettings(p[1], *mac, *cfg)) {
             return ExitFailed;
         }
         return PrintAdrSettings(session.network, *cfg, *mac, parser.isSet(json));

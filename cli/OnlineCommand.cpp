@@ -240,13 +240,14 @@ int RunOnlineParam(OnlineSession& session, const QStringList& arguments);
 int RunOnlineScanner(OnlineSession& session, const QStringList& arguments);
 int RunOnlineQuickConnect(OnlineSession& session, const QStringList& arguments);
 int RunOnlineAdr(OnlineSession& session, const QStringList& arguments);
+int RunOnlineNetwork(OnlineSession& session, const QStringList& arguments);
 
 CliCommand OnlineCommand()
 {
     return {
         QStringLiteral("online"),
         QStringLiteral("Go online through a driver: browse, requests, parameters, MAC IDs, "
-                       "scan lists, ADR, Quick Connect."),
+                       "scan lists, ADR, Quick Connect, whole networks."),
         [](const QStringList& arguments) -> int {
             QCommandLineParser parser;
             parser.setApplicationDescription(QStringLiteral(
@@ -261,7 +262,9 @@ CliCommand OnlineCommand()
                 "  adr upload|download FILE.net --mac S [--json]  copy a scanner's ADR "
                 "settings\n"
                 "  quickconnect upload|download FILE.net [--json]  copy the Quick Connect "
-                "settings"));
+                "settings\n"
+                "  network upload|download FILE.net     copy every parameter, scan list, ADR "
+                "and Quick Connect setting"));
             parser.setOptionsAfterPositionalArgumentsMode(
                 QCommandLineParser::ParseAsPositionalArguments);
             OnlineSession::AddOptions(parser);
@@ -297,6 +300,9 @@ CliCommand OnlineCommand()
             }
             if (name == QStringLiteral("adr")) {
                 return RunOnlineAdr(session, sub);
+            }
+            if (name == QStringLiteral("network")) {
+                return RunOnlineNetwork(session, sub);
             }
             if (name != QStringLiteral("browse") && name != QStringLiteral("request") &&
                 name != QStringLiteral("set-mac")) {

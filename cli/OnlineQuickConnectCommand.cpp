@@ -106,32 +106,24 @@ int RunOnlineQuickConnect(OnlineSession& session, const QStringList& arguments)
         "quickconnect download FILE.net: writes those of FILE.net into the devices (saving\n"
         "    them there) and the scanners\n"
         "The driver comes from --driver/--settings or from FILE.net."));
-    parser.addPositionalArgument(QStringLiteral("upload|download"), QStringLiteral("What to do."));
-    parser.addPositionalArgument(QStringLiteral("FILE.net"), QStringLiteral("The network file."));
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("Print the settings as JSON."));
     parser.addOption(json);
-    OnlineSession::AddOptions(parser);
-    if (const auto done = ParseCommandLine(parser, arguments)) {
+    bool upload = true;
+    if (const auto done = OnlineSession::ParseCopyArguments(
+            parser, arguments, QStringLiteral("quickconnect"), upload)) {
         return *done;
     }
     const QStringList p = parser.positionalArguments();
-    const std::optional<bool> upload = UploadOrDownload(p, QStringLiteral("quickconnect"));
-    if (!upload) {
-        return ExitUsage;
-    }
     try {
-        if (const auto failed = session.Prepare(parser, p[1])) {
-            return *failed;
-        }
-        if (const auto failed = session.GoOnline()) {
+        if (const auto failed = session.GoOnlineWith(parser, p[1])) {
             return *failed;
         }
         TQuickConnectTransfer::ReplyTimeLimitMs = session.timeoutMs;
         TQuickConnectTransfer transfer(session.network);
         const auto start = [&] {
-            return *upload ? transfer.UploadQuickConnect(nullptr)
-                           : transfer.DownloadQuickConnect(nullptr);
+            return upload ? transfer.UploadQuickConnect(nullptr)
+                          : transfer.DownloadQuickConnect(nullptr);
         };
         // At most two requests per device and 65 per scanner.
         int requests = 1;
@@ -142,7 +134,7 @@ int RunOnlineQuickConnect(OnlineSession& session, const QStringList& arguments)
                 session.RunTransfer(transfer, start, requests, QStringLiteral("Quick Connect"))) {
             return *failed;
         }
-        if (*upload && !SaveSettings(p[1], session.network)) {
+        if (upload && !SaveSettings(p[1], session.network)) {
             return ExitFailed;
         }
         PrintSettings(session.network, parser.isSet(json));

@@ -116,6 +116,24 @@ std::optional<bool> UploadOrDownload(const QStringList& positional, const QStrin
     return action == QLatin1String("upload");
 }
 
+std::optional<int> OnlineSession::ParseCopyArguments(QCommandLineParser& parser,
+                                                     const QStringList& arguments,
+                                                     const QString& command, bool& upload)
+{
+    parser.addPositionalArgument(QStringLiteral("upload|download"), QStringLiteral("What to do."));
+    parser.addPositionalArgument(QStringLiteral("FILE.net"), QStringLiteral("The network file."));
+    AddOptions(parser);
+    if (const auto done = ParseCommandLine(parser, arguments)) {
+        return *done;
+    }
+    const std::optional<bool> action = UploadOrDownload(parser.positionalArguments(), command);
+    if (!action) {
+        return ExitUsage;
+    }
+    upload = *action;
+    return std::nullopt;
+}
+
 std::optional<int> OnlineSession::Prepare(const QCommandLineParser& parser,
                                           const QString& networkFile)
 {
@@ -203,6 +221,15 @@ std::variant<TDevScannerCfgClass*, int> OnlineSession::GoOnlineWithScanner(
         return *failed;
     }
     return cfg;
+}
+
+std::optional<int> OnlineSession::GoOnlineWith(const QCommandLineParser& parser,
+                                               const QString& networkFile)
+{
+    if (const auto failed = Prepare(parser, networkFile)) {
+        return failed;
+    }
+    return GoOnline();
 }
 
 bool OnlineSession::WaitUntil(const std::function<bool()>& done, int steps) const

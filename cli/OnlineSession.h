@@ -39,6 +39,12 @@ std::optional<bool> UploadOrDownload(const QStringList& positional, const QStrin
 class OnlineSession {
 public:
     static void AddOptions(QCommandLineParser& parser);
+    // The arguments of a command that copies to or from a network file, "upload|download
+    // FILE.net" with the options of "online" and those already on the parser. Sets upload;
+    // returns the exit code when the run ends here (help shown, or the arguments are wrong).
+    static std::optional<int> ParseCopyArguments(QCommandLineParser& parser,
+                                                 const QStringList& arguments,
+                                                 const QString& command, bool& upload);
     // Builds the network from the options; prints the problem and returns an exit code when
     // they do not name a usable network or driver.
     // A networkFile given here (the parameter commands name one) is read instead of --network.
@@ -50,6 +56,8 @@ public:
     std::variant<TDevScannerCfgClass*, int> GoOnlineWithScanner(const QCommandLineParser& parser,
                                                                 const QString& networkFile,
                                                                 int mac);
+    // Prepare with the network file, then GoOnline.
+    std::optional<int> GoOnlineWith(const QCommandLineParser& parser, const QString& networkFile);
     // Lets events run until done() holds or the time limit of that many steps passes; false on
     // time-out.
     bool WaitUntil(const std::function<bool()>& done, int steps = 1) const;

@@ -5,6 +5,7 @@
 #include "library/LibraryFolder.h"
 #include "library/TDeviceNetLib.h"
 #include "network/DeviceSectionHeader.h"
+#include "network/NetworkTransfer.h"
 
 #include <QRegularExpression>
 
@@ -43,9 +44,34 @@ TDeviceNetWork::TDeviceNetWork(const QString& libraryFolder, QObject* parent)
 
 TDeviceNetWork::~TDeviceNetWork()
 {
+    // A transfer still running ends without another request.
+    transfer_.reset();
     // No pause and no status message: nobody is left to show them. The session ends before
     // the channel's reply ports go, so no driver can call into a freed port.
     session_.Close();
+}
+
+TNetworkTransfer& TDeviceNetWork::Transfer()
+{
+    if (!transfer_) {
+        transfer_ = std::make_unique<TNetworkTransfer>(*this, channel_);
+    }
+    return *transfer_;
+}
+
+bool TDeviceNetWork::UploadNetwork()
+{
+    return Transfer().UploadNetwork();
+}
+
+bool TDeviceNetWork::DownloadNetwork()
+{
+    return Transfer().DownloadNetwork();
+}
+
+bool TDeviceNetWork::TransferIdle() const
+{
+    return !transfer_ || transfer_->TransferIdle();
 }
 
 TDeviceNetDevice* TDeviceNetWork::DeviceAt(int macId) const

@@ -20,6 +20,7 @@ namespace corvix {
 
 class TDeviceNetDevice;
 class TDeviceNetLib;
+class TNetworkTransfer;
 
 // Whether a device name can be stored as the name line of a device section: a line break
 // would split it, and a line starting with "$" could be taken for a section marker
@@ -132,6 +133,17 @@ public:
     // How long the driver choice waits for the network to go offline before it gives up.
     int OfflineWaitLimitMs = 120000;
 
+    // ---- Network-wide transfers -------------------------------------------------------------
+    // Reads, or writes, every parameter, scan list, ADR and Quick Connect setting of the whole
+    // network through its own channel; false while one runs or offline. Transfer() shows the
+    // run's progress and takes Cancel.
+    bool UploadNetwork();
+    bool DownloadNetwork();
+    bool TransferIdle() const;
+    TNetworkTransfer& Transfer();
+    // An upload filled this document completely since it was created or loaded.
+    bool UploadedInSession = false;
+
     // Progress of long operations: the bar shows while position is at least 1.
     void ShowProgress(const QString& text, int maximum, int position);
     void SetProgress(const QString& text, int maximum, int position);
@@ -205,6 +217,8 @@ private:
     QMetaObject::Connection offlineWait_;
     std::vector<std::unique_ptr<TDeviceNetDevice>> devices_;
     QMap<int, int> nodeFaults_;
+    // Last, so it goes first: its steps point at the devices and the channel.
+    std::unique_ptr<TNetworkTransfer> transfer_;
 };
 
 }  // namespace corvix

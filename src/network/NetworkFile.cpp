@@ -76,6 +76,8 @@ void TDeviceNetWork::readLines(const QStringList& lines)
         }
     }
     devices_.clear();
+    // Loaded values are the file's, not the network's.
+    UploadedInSession = false;
     DriverFile.clear();
     DriverConfig.clear();
     Q_EMIT deviceListChanged();

@@ -461,6 +461,56 @@ TEST_F(ScannerCli, AdrDownloadUploadAndARunningScanner)
     EXPECT_EQ(online(QStringLiteral("sideways"), net).exitCode, 2);
 }
 
+TEST_F(ScannerCli, NetworkUploadFillsTheFileAndDownloadWritesItBack)
+{
+    SimulatorProcess serial;
+    ASSERT_FALSE(serial.endpoint.isEmpty());
+    const auto network = [&serial](const QString& action, const QString& file) {
+        return RunCorvix(serial.driverOptions() +
+                         QStringList{QStringLiteral("network"), action, file});
+    };
+
+    // Everything the simulator's demo network holds lands in the file.
+    CliRun run = network(QStringLiteral("upload"), net);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("Uploaded 4 devices"))) << run.out.toStdString();
+    EXPECT_EQ(scanListMacs(show(net)), (QList<int>{5, 7}));
+    {
+        corvix::TDeviceNetWork stored;
+        ASSERT_TRUE(stored.LoadFromFile(net));
+        EXPECT_TRUE(stored.DeviceAt(5)->QuickConnectEnabled);
+        EXPECT_TRUE(stored.DeviceAt(0)->ScannerConfig->QuickConnectInScanner[5]);
+        // The I/O block is switched on for Quick Connect in the scanner.
+        stored.DeviceAt(0)->ScannerConfig->QuickConnectInScanner[7] = true;
+        corvix::WriteLinesToFile(net, stored.SaveToLines());
+    }
+    run = network(QStringLiteral("download"), net);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString copy = folder.filePath(QStringLiteral("copy.net"));
+    ASSERT_TRUE(QFile::copy(net, copy));
+    ASSERT_EQ(network(QStringLiteral("upload"), copy).exitCode, 0);
+    corvix::TDeviceNetWork uploaded;
+    ASSERT_TRUE(uploaded.LoadFromFile(copy));
+    EXPECT_TRUE(uploaded.DeviceAt(0)->ScannerConfig->QuickConnectInScanner[7]);
+
+    // A node that stops answering: the message, exit code 1, and the file is left as it was.
+    serial.process.write("drop 5 on\n");
+    ASSERT_TRUE(serial.process.waitForReadyRead(10000));
+    QFile before(copy);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray saved = before.readAll();
+    before.close();
+    run = network(QStringLiteral("upload"), copy);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(
+        run.err.contains(QStringLiteral("The requested module was not available on the network")))
+        << run.err.toStdString();
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    EXPECT_EQ(before.readAll(), saved);
+
+    EXPECT_EQ(network(QStringLiteral("sideways"), net).exitCode, 2);
+}
+
 // The demo scanner idles in program mode and reports the I/O block at 7 as stopped
 // communicating, as its description says.
 TEST(ScannerStatusCli, PrintsTheModeAndTheFaultedNodes)

@@ -69,6 +69,13 @@ TEST(MainWindowOnline, NewNetworkGoesOnlineBrowsesAndGoesOffline)
         QObject::disconnect(watch);
         ASSERT_TRUE(WaitFor([&] { return !network.Browsing; }, 15000));
 
+        // Upload from Network reads the whole network, with its progress window on top.
+        form.commands().upload->trigger();
+        EXPECT_FALSE(network.TransferIdle());
+        EXPECT_NE(form.NetworkWindows().last()->ProgressForm(), nullptr);
+        EXPECT_TRUE(WaitFor([&] { return network.TransferIdle(); }, 15000));
+        EXPECT_TRUE(network.UploadedInSession);
+
         form.commands().goOnline->trigger();
         ASSERT_TRUE(WaitFor([&] { return !network.IsOnline(); }));
         EXPECT_EQ(form.commands().goOnline->text(), offlineCaption);

@@ -81,13 +81,7 @@ protected:
             requests.append(ServiceClassInstance(line));
             if (onRequest) onRequest();
         };
-        if (GetParam() == Driver::Serial) {
-            pty.emplace(simulated, false);
-            pty->adapter().log = record;
-        } else {
-            bridge.emplace(simulated, BridgeConfig::standard(), corvix::test::Loopback, 0);
-            bridge->log = record;  // taken over by every connection the driver makes
-        }
+        corvix::test::StartFrontEnd(simulated, GetParam() == Driver::Serial, pty, bridge, record);
         ASSERT_TRUE(goOnline());
     }
     void TearDown() override
@@ -102,18 +96,7 @@ protected:
     bool goOnline()
     {
         UserPrompt::setCurrent(&goingOnline);
-        bool online = false;
-        if (pty) {
-            online = corvix::test::GoOnlineThroughSerialDriver(network, *pty);
-        } else {
-            network.ReleasePauseMs = 0;
-            network.DriverFile = QStringLiteral(CORVIX_BIN_DIR "/Drivers/GatewayDriver") +
-                                 SharedLibrary::fileMask().mid(1);
-            network.DriverConfig =
-                QString::fromLatin1(corvix::test::GatewaySettingsFor(bridge->port(), 1000));
-            network.GoOnline([](const QList<DriverListEntry>&) { return 0; });
-            online = WaitFor([&] { return network.IsOnline() && network.WhoAnswers == 64; });
-        }
+        const bool online = corvix::test::GoOnlineThroughFrontEnd(network, pty, bridge);
         requests.clear();
         UserPrompt::setCurrent(&asked);
         return online;

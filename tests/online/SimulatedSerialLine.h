@@ -5,6 +5,7 @@
 #include "base/ScriptedPrompt.h"
 #include "base/SharedLibrary.h"
 #include "core/PtyFrontEnd.h"
+#include "drivers/GatewayDriverHost.h"
 #include "network/DeviceNetWork.h"
 #include "network/ui/DeviceNetWorkWindow.h"
 #include "support/WaitFor.h"
@@ -45,6 +46,42 @@ inline bool GoOnlineThroughSerialDriver(TDeviceNetWork& network, const sim::PtyF
     network.DriverConfig = pty.slavePath() + QStringLiteral(",63,2");
     network.GoOnline([](const QList<DriverListEntry>&) { return 0; });
     return WaitFor([&] { return network.IsOnline() && network.WhoAnswers == 64; });
+}
+
+// The same through the gateway driver to the simulated bridge on loopback.
+inline bool GoOnlineThroughGatewayDriver(TDeviceNetWork& network, const sim::EnipFrontEnd& bridge)
+{
+    network.ReleasePauseMs = 0;
+    network.DriverFile =
+        QStringLiteral(CORVIX_BIN_DIR "/Drivers/GatewayDriver") + SharedLibrary::fileMask().mid(1);
+    network.DriverConfig = QString::fromLatin1(GatewaySettingsFor(bridge.port(), 1000));
+    network.GoOnline([](const QList<DriverListEntry>&) { return 0; });
+    return WaitFor([&] { return network.IsOnline() && network.WhoAnswers == 64; });
+}
+
+// The simulated network behind the serial adapter (serial) or behind the EtherNet/IP bridge on
+// loopback, each request line a node sees handed to record.
+inline void StartFrontEnd(sim::SimNetwork& simulated, bool serial,
+                          std::optional<sim::PtyFrontEnd>& pty,
+                          std::optional<sim::EnipFrontEnd>& bridge,
+                          const std::function<void(const QString&)>& record)
+{
+    if (serial) {
+        pty.emplace(simulated, false);
+        pty->adapter().log = record;
+    } else {
+        bridge.emplace(simulated, sim::BridgeConfig::standard(), Loopback, 0);
+        bridge->log = record;  // taken over by every connection the driver makes
+    }
+}
+
+// Goes online through the front end StartFrontEnd started.
+inline bool GoOnlineThroughFrontEnd(TDeviceNetWork& network,
+                                    const std::optional<sim::PtyFrontEnd>& pty,
+                                    const std::optional<sim::EnipFrontEnd>& bridge)
+{
+    return pty ? GoOnlineThroughSerialDriver(network, *pty)
+               : GoOnlineThroughGatewayDriver(network, *bridge);
 }
 
 // A shown network window on the document that follows its network's online state as the main

@@ -140,10 +140,18 @@ void Tcontform::createCommands()
             network->PrintReport();
         }
     });
-    for (QAction* pending : {c.upload, c.download}) {
-        connect(pending, &QAction::triggered, this,
-                [this, pending] { notAvailable(pending->text()); });
-    }
+    connect(c.upload, &QAction::triggered, this, [this] {
+        TDeviceNetWorkWindow* active = ActiveNetwork();
+        if (active != nullptr && active->Network().IsOnline()) {
+            active->UploadNetwork();
+        }
+    });
+    connect(c.download, &QAction::triggered, this, [this] {
+        TDeviceNetWorkWindow* active = ActiveNetwork();
+        if (active != nullptr && active->Network().IsOnline()) {
+            active->DownloadNetwork();
+        }
+    });
     connect(c.quickConnect, &QAction::triggered, this, [this] {
         if (TDeviceNetWorkWindow* active = ActiveNetwork()) {
             active->OpenQuickConnectWindow();
@@ -558,13 +566,6 @@ void Tcontform::Browse(TDeviceNetWorkWindow* window)
     if (window != nullptr && window->Network().IsOnline()) {
         window->Network().BrowseNetwork();
     }
-}
-
-void Tcontform::notAvailable(const QString& command)
-{
-    UserPrompt::current().message(QString(command).remove(QLatin1Char('&')) +
-                                      QStringLiteral(" is not available in this version yet."),
-                                  PromptIcon::Information);
 }
 
 bool Tcontform::event(QEvent* event)

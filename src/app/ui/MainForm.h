@@ -99,7 +99,6 @@ private:
     // Goes online, or online again when it is: the "+" key of the network window.
     void GoOnline(TDeviceNetWorkWindow* window);
     void Browse(TDeviceNetWorkWindow* window);
-    void notAvailable(const QString& command);
 
     QString appFolder_;
     Commands commands_{};

@@ -6,6 +6,7 @@
 #include "device/DeviceNetDevice.h"
 #include "device/ui/DeviceNetDeviceGuiform.h"
 #include "network/DeviceClipboard.h"
+#include "network/NetworkTransfer.h"
 #include "network/ui/BusView.h"
 #include "network/ui/DeviceNetWorkWindowPrivate.h"
 #include "network/ui/MacIdDlg.h"
@@ -21,6 +22,8 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace corvix {
 
@@ -124,6 +127,7 @@ TDeviceNetWorkWindow::TDeviceNetWorkWindow(std::unique_ptr<TDeviceNetWork> netwo
                 (panel == 0 ? d_->connectionPanel : d_->progressText)->setText(text);
             });
     setFocusProxy(d_->view);
+    bindTransfer();
 }
 
 template <typename... Args>
@@ -404,6 +408,9 @@ void TDeviceNetWorkWindow::PasteDevice()
 
 void TDeviceNetWorkWindow::DeleteDevice()
 {
+    if (!network_->TransferIdle()) {
+        return;  // the transfer is working on the devices
+    }
     if (network_->DeleteDevice(SelectedMacId())) {
         d_->view->SelectMacId(-1);
     }
@@ -431,7 +438,8 @@ void TDeviceNetWorkWindow::ChangeNodeAddress()
 {
     const int macId = SelectedMacId();
     TDeviceNetDevice* device = network_->DeviceAt(macId);
-    if (!device || network_->Devices().size() >= TDeviceNetWork::MaxDevices) {
+    if (!device || network_->Devices().size() >= TDeviceNetWork::MaxDevices ||
+        !network_->TransferIdle()) {
         return;
     }
     if (UserPrompt::current().ask(QStringLiteral("Changing MAC-ID might affect I/O-connections "
@@ -470,6 +478,15 @@ bool TDeviceNetWorkWindow::CloseQuery()
 
 void TDeviceNetWorkWindow::closeEvent(QCloseEvent* event)
 {
+    // A running transfer still uses the devices: the window goes out of sight and the transfer
+    // stops after its step under way; then the close is made again.
+    if (!network_->TransferIdle()) {
+        d_->closeHeldBack = true;
+        frame().hide();
+        network_->Transfer().RequestClose();
+        event->ignore();
+        return;
+    }
     // The device windows close first: online, each offers to download the values edited in it
     // but not written, which would otherwise be lost with the network window.
     QList<TDeviceNetDeviceGuiform*> stillOpen;
@@ -492,6 +509,9 @@ void TDeviceNetWorkWindow::closeEvent(QCloseEvent* event)
         event->accept();
     } else {
         event->ignore();
+        if (std::exchange(d_->closeHeldBack, false)) {
+            frame().show();
+        }
     }
 }
 

@@ -13,6 +13,7 @@ namespace corvix {
 
 class TBusView;
 class TDeviceNetDeviceGuiform;
+class TNetworkProgressForm;
 class Treportwindow;
 class TQuickConnectForm;
 
@@ -64,6 +65,14 @@ public:
     // Opens the network's Quick Connect window, or brings its open one to the front.
     TQuickConnectForm* OpenQuickConnectWindow();
 
+    // Reads or writes the whole network while it is online; the progress window follows the
+    // run. While a transfer runs, closing this window only hides it; the close is completed
+    // once the transfer has stopped.
+    bool UploadNetwork();
+    bool DownloadNetwork();
+    // The open transfer progress window, if any.
+    TNetworkProgressForm* ProgressForm() const;
+
 public Q_SLOTS:
     // The driver binding reports the connection: online or not, and the network status
     // (4 while the bus runs). Drops and Paste are refused while online.
@@ -93,6 +102,11 @@ protected:
 
 private:
     void rebuildMenu();
+    void bindTransfer();
+    void openProgressForm();
+    // The close held back while a transfer ran; a close refused then shows the window again.
+    void completeHeldBackClose();
+    QWidget& frame();
     // Emits the request signal, or tells the user that nothing answers it yet.
     template <typename... Args>
     void requestOrTell(void (TDeviceNetWorkWindow::*signal)(Args...), const QString& missing,

@@ -11,6 +11,8 @@ class QStatusBar;
 
 namespace corvix {
 
+class TNetworkProgressForm;
+
 class TDeviceNetDevice;
 
 struct TDeviceNetWorkWindow::Private {
@@ -24,6 +26,9 @@ struct TDeviceNetWorkWindow::Private {
     QMenu* deviceMenu = nullptr;
     QMenu* networkMenu = nullptr;
     QMetaObject::Connection frameActivation;  // to the MDI sub-window, made once
+    QPointer<TNetworkProgressForm> progressForm;
+    // A close came while a transfer ran: the window was hidden instead and closes afterwards.
+    bool closeHeldBack = false;
     bool active = false;
     bool online = false;
     int networkStatus = 0;
