@@ -4,6 +4,7 @@
 #include "platform/LibraryExport.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <exception>
 
@@ -51,7 +52,10 @@ CORVIX_EXPORT void CORVIX_STDCALL Run(CorvixDriverHandle driverHandle, void* dri
         CNodeCommissioningDlg window(driverHandle, netWorkRequest,
                                      static_cast<uint8_t>(macId & 0xFF),
                                      QApplication::activeWindow());
-        window.OnInitDialog();
+        // The reads go out once the window is up: a driver may hold a request for seconds
+        // while it lets events run, and the user should see the window (and may close it)
+        // meanwhile.
+        QTimer::singleShot(0, &window, [&window] { window.OnInitDialog(); });
         window.exec();
     } catch (const std::exception&) {
         // Nothing may escape into the host.
