@@ -224,10 +224,10 @@ TEST_F(NodeCommissioningDlgTest, RefusedWriteScreenshot)
     AnswerReads();
     window->findChild<QSpinBox*>(QStringLiteral("NewAddress"))->setValue(12);
     Button(*window, "AddressApply")->click();
-    // The longest kind of message: a node's refusal with its explanation.
-    Answer(0x305, 1, 0x94, QByteArray(1, 0x10));
+    // The longest explanation of a refusal there is: the picture shows whether it fits.
+    Answer(0x305, 1, 0x94, QByteArray(1, 0x20));
     corvix::test::SaveScreenshot(*window, QStringLiteral("node-commissioning"));
-    EXPECT_EQ(Text(*window, "Messages"), NodeGeneralStatusText(0x10));
+    EXPECT_EQ(Text(*window, "Messages"), NodeGeneralStatusText(0x20));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace {
 CNodeCommissioningDlg* openWindow = nullptr;
 
 constexpr int MaxMacId = 63;
-constexpr int MessageLines = 5;
+constexpr int MessageLines = 6;
 
 QHBoxLayout* FieldWithApply(QWidget* field, QPushButton* apply)
 {
@@ -98,7 +98,7 @@ CNodeCommissioningDlg::CNodeCommissioningDlg(CorvixDriverHandle driverHandle,
     layout->addWidget(new QLabel(QStringLiteral("Messages:")));
     layout->addWidget(messages_);
     layout->addLayout(buttons);
-    setMinimumWidth(fontMetrics().averageCharWidth() * 48);
+    setMinimumWidth(fontMetrics().averageCharWidth() * 60);
 
     connect(newAddress_, &QSpinBox::valueChanged, this, [this] { NewAddressChanged(); });
     connect(newDataRate_, &QComboBox::activated, this, &CNodeCommissioningDlg::DataRateSelected);
