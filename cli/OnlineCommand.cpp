@@ -1,4 +1,5 @@
-// "corvix online": browse a live network, send one request, change a node's MAC ID.
+// "corvix online": browse a live network, send one request, change a node's MAC ID or data
+// rate.
 #include "CliCommand.h"
 #include "CliSupport.h"
 #include "OnlineSession.h"
@@ -129,6 +130,23 @@ int Browse(OnlineSession& session, const QStringList& arguments)
     return ExitSuccess;
 }
 
+// Sends one request and lets events run until it ends; nothing when it could not be sent or
+// no reply came (said on standard error).
+std::optional<ChannelReply> Exchange(OnlineSession& session, const ChannelRequest& request)
+{
+    std::optional<ChannelReply> reply;
+    const RequestHandle sent = session.network.Channel().Send(
+        request, [&reply](const ChannelReply& answer) { reply = answer; });
+    if (!sent.Pending()) {
+        return std::nullopt;
+    }
+    if (!session.WaitUntil([&] { return reply.has_value(); })) {
+        PrintError(QStringLiteral("No reply."));
+        return std::nullopt;
+    }
+    return reply;
+}
+
 int Request(OnlineSession& session, const QStringList& arguments)
 {
     QCommandLineParser parser;
@@ -163,15 +181,9 @@ int Request(OnlineSession& session, const QStringList& arguments)
     if (const auto failed = session.GoOnline()) {
         return *failed;
     }
-    std::optional<ChannelReply> reply;
-    const RequestHandle sent =
-        session.network.Channel().Send({1, int(*mac), pathText.toLatin1(), uint8_t(*service), data},
-                                       [&reply](const ChannelReply& answer) { reply = answer; });
-    if (!sent.Pending()) {
-        return ExitFailed;
-    }
-    if (!session.WaitUntil([&] { return reply.has_value(); })) {
-        PrintError(QStringLiteral("No reply."));
+    const auto reply =
+        Exchange(session, {1, int(*mac), pathText.toLatin1(), uint8_t(*service), data});
+    if (!reply) {
         return ExitFailed;
     }
     const char* transferText = CorvixTransferStatusText(reply->transferStatus);
@@ -234,6 +246,55 @@ int SetMac(OnlineSession& session, const QStringList& arguments)
     return ExitSuccess;
 }
 
+int SetRate(OnlineSession& session, const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("MAC"), QStringLiteral("The node, 0..63."));
+    parser.addPositionalArgument(QStringLiteral("RATE"),
+                                 QStringLiteral("Its new data rate in kbit/s: 125, 250 or 500."));
+    if (const auto done =
+            ParseSub(session, parser, arguments,
+                     QStringLiteral("Gives a node a new data rate; the node takes it at its next "
+                                    "power-up."),
+                     2, 2)) {
+        return *done;
+    }
+    const QStringList p = parser.positionalArguments();
+    const auto mac = ParseInRange(p[0], 63, QStringLiteral("MAC ID"));
+    // The DeviceNet object's data-rate attribute counts the three rates 0, 1, 2.
+    const QStringList rates = {QStringLiteral("125"), QStringLiteral("250"), QStringLiteral("500")};
+    const qsizetype rate = rates.indexOf(p[1]);
+    if (rate < 0) {
+        PrintError(QStringLiteral("'%1' is not a data rate (125, 250 or 500).").arg(p[1]));
+    }
+    if (!mac || rate < 0) {
+        return ExitUsage;
+    }
+    if (const auto failed = session.GoOnline()) {
+        return *failed;
+    }
+    const auto reply =
+        Exchange(session, {1, int(*mac), QByteArrayLiteral("20 03 24 01 30 02"),
+                           CORVIX_SERVICE_SET_ATTRIBUTE_SINGLE, QByteArray(1, char(rate))});
+    if (!reply) {
+        return ExitFailed;
+    }
+    if (reply->transferStatus != CORVIX_TRANSFER_SUCCESS) {
+        const char* transferText = CorvixTransferStatusText(reply->transferStatus);
+        PrintError(transferText ? QString::fromLatin1(transferText)
+                                : QStringLiteral("Transfer status %1").arg(reply->transferStatus));
+        return ExitFailed;
+    }
+    if (reply->service == CORVIX_SERVICE_ERROR_REPLY) {
+        PrintError(reply->data.isEmpty() ? QStringLiteral("Unknown error")
+                                         : StatusText(uint8_t(reply->data[0])));
+        return ExitFailed;
+    }
+    PrintOut(
+        QStringLiteral("MAC ID %1 runs at %2 kbit/s from its next power-up.").arg(*mac).arg(p[1]));
+    return ExitSuccess;
+}
+
 }  // namespace
 
 int RunOnlineParam(OnlineSession& session, const QStringList& arguments);
@@ -257,6 +318,7 @@ CliCommand OnlineCommand()
                 "  param read FILE.net MAC [NUMBER...]  read parameters of a device\n"
                 "  param write FILE.net MAC NUMBER VALUE  write one parameter\n"
                 "  set-mac MAC NEW                      give a node a new MAC ID\n"
+                "  set-rate MAC 125|250|500             give a node a new data rate\n"
                 "  scanner upload|download FILE.net --mac S  copy a scanner's scan list\n"
                 "  scanner status --mac S [--json]      a scanner's mode and faulted nodes\n"
                 "  adr upload|download FILE.net --mac S [--json]  copy a scanner's ADR "
@@ -305,7 +367,7 @@ CliCommand OnlineCommand()
                 return RunOnlineNetwork(session, sub);
             }
             if (name != QStringLiteral("browse") && name != QStringLiteral("request") &&
-                name != QStringLiteral("set-mac")) {
+                name != QStringLiteral("set-mac") && name != QStringLiteral("set-rate")) {
                 PrintError(QStringLiteral("Unknown online command '%1'; see --help.").arg(name));
                 return ExitUsage;
             }
@@ -315,6 +377,9 @@ CliCommand OnlineCommand()
                 }
                 if (name == QStringLiteral("request")) {
                     return Request(session, sub);
+                }
+                if (name == QStringLiteral("set-rate")) {
+                    return SetRate(session, sub);
                 }
                 return SetMac(session, sub);
             } catch (const CorvixError& error) {

@@ -1,5 +1,7 @@
 #include "base/SharedLibrary.h"
 
+#include "platform/LibraryExport.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -74,14 +76,7 @@ void* SharedLibrary::symbol(const char* name) const
 
 void* SharedLibrary::symbolOf(void* nativeHandle, const char* name)
 {
-    if (nativeHandle == nullptr) {
-        return nullptr;
-    }
-#ifdef _WIN32
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(nativeHandle), name));
-#else
-    return dlsym(nativeHandle, name);
-#endif
+    return platform::LibraryExport(nativeHandle, name);
 }
 
 QString SharedLibrary::fileMask()

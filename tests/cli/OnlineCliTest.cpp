@@ -41,6 +41,12 @@ TEST(OnlineCli, ArgumentsAreCheckedBeforeAnythingIsSent)
          2, ""},
         {serial + QStringList{QStringLiteral("set-mac"), QStringLiteral("1")}, 2,
          "Wrong number of arguments"},
+        {serial +
+             QStringList{QStringLiteral("set-rate"), QStringLiteral("5"), QStringLiteral("300")},
+         2, "'300' is not a data rate (125, 250 or 500)."},
+        {serial +
+             QStringList{QStringLiteral("set-rate"), QStringLiteral("64"), QStringLiteral("250")},
+         2, "'64' is not a MAC ID"},
         {serial + QStringList{QStringLiteral("param"), QStringLiteral("read")}, 2,
          "Wrong arguments"},
         {serial + QStringList{QStringLiteral("--timeout"), QStringLiteral("0"),
@@ -68,7 +74,7 @@ TEST(OnlineCli, ArgumentsAreCheckedBeforeAnythingIsSent)
         EXPECT_TRUE(run.err.contains(QString::fromLatin1(c.error))) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
     }
-    for (const char* level : {"", "browse", "request", "param", "set-mac"}) {
+    for (const char* level : {"", "browse", "request", "param", "set-mac", "set-rate"}) {
         QStringList arguments = {QStringLiteral("online")};
         if (*level) arguments << serial << QString::fromLatin1(level);
         const CliRun run = RunCorvix(arguments + QStringList{QStringLiteral("--help")});
@@ -115,6 +121,28 @@ TEST(OnlineCli, BrowseRequestAndMacIdChangeOnTheSimulator)
     ASSERT_EQ(after.size(), 64);
     EXPECT_FALSE(after[9].toObject()[QStringLiteral("present")].toBool());
     EXPECT_TRUE(after[20].toObject()[QStringLiteral("present")].toBool());
+}
+
+TEST(OnlineCli, DataRateChangeOnTheSimulator)
+{
+    SimulatorProcess simulator;
+    ASSERT_FALSE(simulator.endpoint.isEmpty());
+    const QStringList online = simulator.driverOptions();
+    const QStringList readRate = {QStringLiteral("request"), QStringLiteral("5"),
+                                  QStringLiteral("0x0E"), QStringLiteral("20 03 24 01 30 02")};
+
+    CliRun run = RunCorvix(online + QStringList{QStringLiteral("set-rate"), QStringLiteral("5"),
+                                                QStringLiteral("250")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("MAC ID 5 runs at 250 kbit/s from its next power-up.\n"));
+    run = RunCorvix(online + readRate);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Data: 01\n"))) << run.out.toStdString();
+
+    run = RunCorvix(online + QStringList{QStringLiteral("set-rate"), QStringLiteral("5"),
+                                         QStringLiteral("125")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    run = RunCorvix(online + readRate);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Data: 00\n"))) << run.out.toStdString();
 }
 
 }  // namespace

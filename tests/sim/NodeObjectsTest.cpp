@@ -103,6 +103,8 @@ TEST(NodeObjectsState, SetValueIsReadBack)
     EXPECT_EQ(node.handle(Request(0x0E, 0x0F, 1, 1)).data, Hex("F6 FF"));
     ASSERT_FALSE(node.handle(Request(0x10, 3, 1, 0x0A, "01")).isError());
     EXPECT_EQ(node.handle(Request(0x0E, 3, 1, 0x0A)).data, Hex("01"));
+    ASSERT_FALSE(node.handle(Request(0x10, 3, 1, 2, "00")).isError());
+    EXPECT_EQ(node.handle(Request(0x0E, 3, 1, 2)).data, Hex("00"));
 }
 
 TEST(NodeObjectsWithoutQuickConnect, RefuseTheAttribute)
