@@ -240,13 +240,14 @@ int RunOnlineParam(OnlineSession& session, const QStringList& arguments);
 int RunOnlineScanner(OnlineSession& session, const QStringList& arguments);
 int RunOnlineQuickConnect(OnlineSession& session, const QStringList& arguments);
 int RunOnlineAdr(OnlineSession& session, const QStringList& arguments);
+int RunOnlineEdsGenerate(OnlineSession& session, const QStringList& arguments);
 
 CliCommand OnlineCommand()
 {
     return {
         QStringLiteral("online"),
         QStringLiteral("Go online through a driver: browse, requests, parameters, MAC IDs, "
-                       "scan lists, ADR, Quick Connect."),
+                       "scan lists, ADR, Quick Connect, EDS generation."),
         [](const QStringList& arguments) -> int {
             QCommandLineParser parser;
             parser.setApplicationDescription(QStringLiteral(
@@ -261,7 +262,10 @@ CliCommand OnlineCommand()
                 "  adr upload|download FILE.net --mac S [--json]  copy a scanner's ADR "
                 "settings\n"
                 "  quickconnect upload|download FILE.net [--json]  copy the Quick Connect "
-                "settings"));
+                "settings\n"
+                "  eds-generate MAC -o FILE.eds [--strobe IN] [--poll IN,OUT] [--cos IN,OUT]\n"
+                "      [--cyclic IN,OUT] [--install]    write an EDS file from what a node "
+                "reports"));
             parser.setOptionsAfterPositionalArgumentsMode(
                 QCommandLineParser::ParseAsPositionalArguments);
             OnlineSession::AddOptions(parser);
@@ -297,6 +301,14 @@ CliCommand OnlineCommand()
             }
             if (name == QStringLiteral("adr")) {
                 return RunOnlineAdr(session, sub);
+            }
+            if (name == QStringLiteral("eds-generate")) {
+                try {
+                    return RunOnlineEdsGenerate(session, sub);
+                } catch (const CorvixError& error) {
+                    PrintError(error.message());
+                    return ExitFailed;
+                }
             }
             if (name != QStringLiteral("browse") && name != QStringLiteral("request") &&
                 name != QStringLiteral("set-mac")) {

@@ -102,7 +102,9 @@ TEdsGenerator::Request TEdsGenerator::requestFor(uint16_t step)
         case 19:
             return {{ParameterClass, instance_, uint8_t(item_)}, GetEnumString};
         case 17:
-            return {{GroupClass, 1, 2}};
+            // The number of groups is the class's highest instance (class attribute 2); the
+            // member count of group 1 would cut the list short or run past its end.
+            return {{GroupClass, 0, 2}};
         default:
             return {{GroupClass, instance_, uint8_t(item_)}};
     }

@@ -99,7 +99,7 @@ ScriptedDevice SmallDevice()
          }()},
         {"4B 20 0F 24 01 30 00", shortString("Off")},
         {"4B 20 0F 24 01 30 01", shortString("On")},
-        {"0E 20 10 24 01 30 02", u16(1)},
+        {"0E 20 10 24 00 30 02", u16(1)},
         {"0E 20 10 24 01 30 01", shortString("Setup")},
         {"0E 20 10 24 01 30 02", u16(1)},
         {"0E 20 10 24 01 30 03", u16(1)},
@@ -153,7 +153,7 @@ TEST_F(EdsGeneratorTest, WritesIdentityParametersEnumerationsAndGroupsInRequestO
         "0E 20 0F 24 00 30 08 @5", "0E 20 0F 24 00 30 09 @5", "0E 20 0F 24 01 30 06 @5",
         "01 20 0F 24 01 @5",       "0E 20 0F 24 02 30 06 @5", "01 20 0F 24 02 @5",
         "4B 20 0F 24 01 30 00 @5", "4B 20 0F 24 01 30 01 @5", "4B 20 0F 24 01 30 02 @5",
-        "4B 20 0F 24 02 30 00 @5", "0E 20 10 24 01 30 02 @5", "0E 20 10 24 01 30 01 @5",
+        "4B 20 0F 24 02 30 00 @5", "0E 20 10 24 00 30 02 @5", "0E 20 10 24 01 30 01 @5",
         "0E 20 10 24 01 30 02 @5", "0E 20 10 24 01 30 03 @5",
     };
     EXPECT_EQ(channel.sent, expectedRequests) << channel.sent.join('\n').toStdString();
@@ -232,7 +232,7 @@ TEST_F(EdsGeneratorTest, AFailedReadEndsWithItsLineAndMessage)
         {"0E 20 0F 24 00 30 09", "$ No parameter object available", {}, true},
         {"0E 20 0F 24 01 30 06", "Error geting data from device!", parametersText, false},
         {"01 20 0F 24 01", "Error geting data from device!", parametersText, false},
-        {"0E 20 10 24 01 30 02", "$ No parameter group object available", {}, true},
+        {"0E 20 10 24 00 30 02", "$ No parameter group object available", {}, true},
         {"0E 20 10 24 01 30 03", "$ No parameter group object available", {}, true},
     };
     for (const auto& c : cases) {
