@@ -20,8 +20,8 @@ constexpr uint16_t IdentityClass = 0x01;
 constexpr uint16_t ParameterClass = 0x0F;
 constexpr uint16_t GroupClass = 0x10;
 constexpr uint8_t GetEnumString = 0x4B;
-// Enumeration strings are addressed by an 8-bit index.
-constexpr uint16_t LastEnumItem = 255;
+// Enumeration strings and group members are addressed by a one-byte index.
+constexpr uint16_t LastByteIndex = 255;
 
 const QString ReadErrorLine = QStringLiteral("Error geting data from device!");
 
@@ -340,11 +340,13 @@ void TEdsGenerator::enumReply(bool good, const QByteArray& data)
 {
     ByteReader reader(data);
     const QByteArray text = reader.bytes(reader.u8());
-    if (good && !reader.failed() && item_ < LastEnumItem) {
+    if (good && !reader.failed()) {
         enumStrings_.append(DecodeWindows1252(text));
-        ++item_;
-        step_ = 19;
-        return;
+        // The index is one byte: string 255 is the last one that can be asked for.
+        if (++item_ <= LastByteIndex) {
+            step_ = 19;
+            return;
+        }
     }
     // The first index the device has no string for ends the list of this parameter.
     if (!enumStrings_.isEmpty()) {
@@ -408,7 +410,7 @@ void TEdsGenerator::groupReply(uint16_t step, bool good, const QByteArray& data)
         return;
     }
     // Member attributes are addressed by an 8-bit number: a longer list ends at 255.
-    if (item_ >= 2 && (item_ >= lastMemberAttribute_ || item_ == LastEnumItem)) {
+    if (item_ >= 2 && (item_ >= lastMemberAttribute_ || item_ == LastByteIndex)) {
         write({entry_ + u';'});
         entry_.clear();
         item_ = 1;
