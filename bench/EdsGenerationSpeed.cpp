@@ -32,15 +32,12 @@ void EdsGenerationSerial(benchmark::State& state)
     }
     QTemporaryDir folder;
     TDeviceNetLib library(nullptr, nullptr, folder.filePath(QStringLiteral("lib")));
+    // The floor and the pacing follow from what all runs together put on the line.
     double runMs = 0;
-    double floorMs = 0;
-    double pacingMs = 0;
-    double lineBytes = 0;
-    int requests = 0;
+    const int requestsBefore = online.requests();
+    const std::int64_t bytesBefore = online.lineBytes();
     for (auto _ : state) {
         TEdsGenerator generator(&online.channel(), DriveMac, {}, library);
-        const int requestsBefore = online.requests();
-        const std::int64_t bytesBefore = online.lineBytes();
         QElapsedTimer clock;
         clock.start();
         const bool completed = online.run(generator, [&generator] {
@@ -53,15 +50,14 @@ void EdsGenerationSerial(benchmark::State& state)
             return;
         }
         state.SetIterationTime(ms / 1000);
-        requests = online.requests() - requestsBefore;
-        const double bytes = double(online.lineBytes() - bytesBefore);
         runMs += ms;
-        lineBytes += bytes;
-        floorMs += SerialFloorMs(bytes, requests, 11);
-        pacingMs += requests * PacingMs;
     }
+    const int requests = online.requests() - requestsBefore;
+    const double lineBytes = double(online.lineBytes() - bytesBefore);
+    const double floorMs = SerialFloorMs(lineBytes, requests, 11);
+    const double pacingMs = requests * PacingMs;
     const auto mean = benchmark::Counter::kAvgIterations;
-    state.counters["requests"] = requests;
+    state.counters["requests"] = benchmark::Counter(requests, mean);
     state.counters["line_bytes"] = benchmark::Counter(lineBytes, mean);
     state.counters["floor_ms"] = benchmark::Counter(floorMs, mean);
     state.counters["pacing_ms"] = benchmark::Counter(pacingMs, mean);
