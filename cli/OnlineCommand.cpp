@@ -302,13 +302,14 @@ int RunOnlineScanner(OnlineSession& session, const QStringList& arguments);
 int RunOnlineQuickConnect(OnlineSession& session, const QStringList& arguments);
 int RunOnlineAdr(OnlineSession& session, const QStringList& arguments);
 int RunOnlineNetwork(OnlineSession& session, const QStringList& arguments);
+int RunOnlineEdsGenerate(OnlineSession& session, const QStringList& arguments);
 
 CliCommand OnlineCommand()
 {
     return {
         QStringLiteral("online"),
         QStringLiteral("Go online through a driver: browse, requests, parameters, MAC IDs, "
-                       "scan lists, ADR, Quick Connect, whole networks."),
+                       "scan lists, ADR, Quick Connect, whole networks, EDS generation."),
         [](const QStringList& arguments) -> int {
             QCommandLineParser parser;
             parser.setApplicationDescription(QStringLiteral(
@@ -326,7 +327,10 @@ CliCommand OnlineCommand()
                 "  quickconnect upload|download FILE.net [--json]  copy the Quick Connect "
                 "settings\n"
                 "  network upload|download FILE.net     copy every parameter, scan list, ADR "
-                "and Quick Connect setting"));
+                "and Quick Connect setting\n"
+                "  eds-generate MAC -o FILE.eds [--strobe IN] [--poll IN,OUT] [--cos IN,OUT]\n"
+                "      [--cyclic IN,OUT] [--install]    write an EDS file from what a node "
+                "reports"));
             parser.setOptionsAfterPositionalArgumentsMode(
                 QCommandLineParser::ParseAsPositionalArguments);
             OnlineSession::AddOptions(parser);
@@ -365,6 +369,14 @@ CliCommand OnlineCommand()
             }
             if (name == QStringLiteral("network")) {
                 return RunOnlineNetwork(session, sub);
+            }
+            if (name == QStringLiteral("eds-generate")) {
+                try {
+                    return RunOnlineEdsGenerate(session, sub);
+                } catch (const CorvixError& error) {
+                    PrintError(error.message());
+                    return ExitFailed;
+                }
             }
             if (name != QStringLiteral("browse") && name != QStringLiteral("request") &&
                 name != QStringLiteral("set-mac") && name != QStringLiteral("set-rate")) {

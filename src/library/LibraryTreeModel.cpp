@@ -3,6 +3,7 @@
 #include "base/Windows1252.h"
 #include "library/LibraryFolder.h"
 #include "library/LibraryIndex.h"
+#include "library/LibraryNames.h"
 
 #include <QCollator>
 
@@ -83,31 +84,6 @@ std::optional<IndexEntry> parseIndexLine(const QByteArray& line)
     return IndexEntry{*vendor, *profile, line.left(extension + 1), line.mid(extension + 5)};
 }
 
-QString vendorName(const QByteArrayList& vendorLines, int vendor)
-{
-    // Names on the first half of the lines, codes on the second, in the same order.
-    const qsizetype half = vendorLines.size() / 2;
-    const QByteArray code = QByteArray::number(vendor);
-    for (qsizetype i = half; i < vendorLines.size(); ++i) {
-        if (vendorLines[i].compare(code, Qt::CaseInsensitive) == 0) {
-            QByteArray name = vendorLines[i - half];
-            if (!name.isEmpty() && static_cast<unsigned char>(name.back()) < 13) {
-                name.chop(1);
-            }
-            return DecodeWindows1252(name);
-        }
-    }
-    return LibraryTreeModel::unknownVendorText;
-}
-
-QString profileName(const QByteArrayList& profileLines, int profile)
-{
-    if (profile >= 0 && profile < profileLines.size()) {
-        return DecodeWindows1252(profileLines[profile]);
-    }
-    return QStringLiteral("Vendor Specific (%1)").arg(profile);
-}
-
 // Names are sorted as the user reads them ("Émile SA" before "Zeta Corp"), not by character
 // code; names that only differ in letter case keep the order of the index.
 template <typename NodeType>
@@ -159,9 +135,10 @@ void LibraryTreeModel::Build(const QString& libraryPath, const QByteArrayList& i
                                  .arg(DecodeWindows1252(indexLines[i])));
             continue;
         }
-        const QString profileText = profileName(profileLines, entry->profile);
+        const QString profileText = ProfileName(profileLines, entry->profile);
         if (entry->vendor != previousVendor) {
-            vendorNode = root_->add(vendorName(vendorLines, entry->vendor));
+            vendorNode =
+                root_->add(FindVendorName(vendorLines, entry->vendor).value_or(unknownVendorText));
             profileNode = vendorNode->add(profileText);
         } else if (entry->profile != previousProfile) {
             profileNode = vendorNode->add(profileText);

@@ -13,6 +13,7 @@
 #include "library/EdsWizardLog.h"
 #include "library/LibraryFolder.h"
 #include "library/LibraryIndex.h"
+#include "library/LibraryNames.h"
 #include "library/LibraryTreeModel.h"
 
 #include <QDir>
@@ -55,6 +56,22 @@ QByteArrayList loadOrCreate(const QString& path)
 }
 
 }  // namespace
+
+std::optional<QString> TDeviceNetLib::VendorName(int vendor) const
+{
+    return FindVendorName(
+        SplitTextLines(
+            readFile(libraryPath_ + QStringLiteral("Vendown.inf")).value_or(QByteArray())),
+        vendor);
+}
+
+QString TDeviceNetLib::DeviceProfileName(int profile) const
+{
+    return ProfileName(
+        SplitTextLines(
+            readFile(libraryPath_ + QStringLiteral("Profiles.inf")).value_or(QByteArray())),
+        profile);
+}
 
 bool IsInstalledFileStem(const QString& stem)
 {

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace corvix {
 
@@ -57,6 +58,11 @@ public:
     // The normalised text of an installed file, by its library-relative name ("eds\\1_7_2_1.eds").
     // Raises FileError when it cannot be read.
     QByteArray ReadInstalledEds(const QString& relativePath) const;
+
+    // The vendor's name in Vendown.inf, nothing when the code is not listed there; the
+    // profile's name in Profiles.inf ("Vendor Specific (n)" when it has no such line).
+    std::optional<QString> VendorName(int vendor) const;
+    QString DeviceProfileName(int profile) const;
 
     // A new device built from an installed EDS file, as a network places or loads it.
     std::unique_ptr<TDeviceNetDevice> CreateDeviceFromEdsFile(TDeviceOwner* owner, int macId,

@@ -1,6 +1,7 @@
 #include "app/ui/MainForm.h"
 #include "base/Registry.h"
 #include "base/ScriptedPrompt.h"
+#include "library/ui/EdsWizardForm.h"
 #include "network/DeviceNetWork.h"
 #include "network/FileLines.h"
 #include "network/ui/DeviceNetWorkWindow.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRadioButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -229,6 +231,31 @@ TEST_F(MainFormTest, QuickConnectOpensOneWindowPerNetwork)
     EXPECT_TRUE(windows.first()->isVisible());
     EXPECT_EQ(&windows.first()->Network(), &second->Network());
     EXPECT_TRUE(main.NetworkWindows().first()->findChildren<TQuickConnectForm*>().isEmpty());
+    EXPECT_TRUE(prompt.texts().isEmpty());
+}
+
+TEST_F(MainFormTest, InstallEdsFileAndADeviceWithoutEdsFileOpenTheEdsWizard)
+{
+    Tcontform& main = Start();
+    main.commands().installEds->trigger();
+    QList<TEdsWizardForm*> wizards = main.findChildren<TEdsWizardForm*>();
+    ASSERT_EQ(wizards.size(), 1);
+    EXPECT_TRUE(wizards[0]->isVisible());
+    EXPECT_EQ(wizards[0]->windowModality(), Qt::NonModal);
+    EXPECT_FALSE(wizards[0]->CreateEdsRadio().isEnabled());
+    const QPointer<TEdsWizardForm> fromMenu = wizards[0];
+    fromMenu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(fromMenu.isNull()) << "a closed wizard frees itself";
+
+    // A network window asks for it for one of its devices: modal, and still only installing
+    // from files while the network is offline.
+    Q_EMIT main.ActiveNetwork()->edsWizardRequested(3);
+    wizards = main.findChildren<TEdsWizardForm*>();
+    ASSERT_EQ(wizards.size(), 1);
+    EXPECT_EQ(wizards[0]->windowModality(), Qt::ApplicationModal);
+    EXPECT_FALSE(wizards[0]->CreateEdsRadio().isEnabled());
+    wizards[0]->close();
     EXPECT_TRUE(prompt.texts().isEmpty());
 }
 

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 using corvix::test::CliRun;
 using corvix::test::RunCorvix;
@@ -143,6 +146,55 @@ TEST(OnlineCli, DataRateChangeOnTheSimulator)
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     run = RunCorvix(online + readRate);
     EXPECT_TRUE(run.out.contains(QStringLiteral("Data: 00\n"))) << run.out.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OnlineCli, EdsGenerateWritesAndInstallsTheFileOfANode)
+{
+    SimulatorProcess simulator;
+    ASSERT_FALSE(simulator.endpoint.isEmpty());
+    const QStringList online = simulator.driverOptions();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("drive.eds"));
+    const QString library = dir.filePath(QStringLiteral("lib"));
+
+    const struct {
+        QStringList arguments;
+        const char* error;
+    } refused[] = {
+        {{QStringLiteral("5")}, "-o FILE.eds"},
+        {{QStringLiteral("64"), QStringLiteral("-o"), file}, "'64' is not a MAC ID"},
+        {{QStringLiteral("5"), QStringLiteral("-o"), file, QStringLiteral("--poll"),
+          QStringLiteral("4")},
+         "--poll wants IN,OUT"},
+        {{QStringLiteral("5"), QStringLiteral("-o"), file, QStringLiteral("--strobe"),
+          QStringLiteral("9")},
+         "--strobe wants IN with sizes of 0 to 8 bytes"},
+    };
+    for (const auto& c : refused) {
+        const CliRun run =
+            RunCorvix(online + QStringList{QStringLiteral("eds-generate")} + c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.error;
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.error))) << run.err.toStdString();
+    }
+
+    const CliRun run =
+        RunCorvix(online + QStringList{QStringLiteral("eds-generate"), QStringLiteral("5"),
+                                       QStringLiteral("-o"), file, QStringLiteral("--poll"),
+                                       QStringLiteral("4,4"), QStringLiteral("--install"),
+                                       QStringLiteral("--library"), library});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Reading parameter 10 of 10")));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
+    EXPECT_TRUE(text.startsWith("[ File ]\r\n"));
+    EXPECT_TRUE(text.contains("PollInfo = 0x01,1,1;\r\n"));
+    EXPECT_TRUE(text.contains("Group3 = \"Identification\", 1, 6;\r\n"));
+    EXPECT_TRUE(QFileInfo::exists(library + QStringLiteral("/eds/1313_2_202_3.eds")));
 }
 
 }  // namespace

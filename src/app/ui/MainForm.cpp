@@ -11,6 +11,7 @@
 #include "base/SharedLibrary.h"
 #include "base/UserPrompt.h"
 #include "base/WindowMessage.h"
+#include "library/ui/EdsWizardForm.h"
 #include "library/ui/LibraryTreeWindow.h"
 #include "network/DeviceNetWork.h"
 #include "network/ui/DeviceNetWorkWindow.h"
@@ -125,7 +126,7 @@ void Tcontform::createCommands()
     connect(c.saveAs, &QAction::triggered, this, &Tcontform::SaveActiveNetworkAs);
     connect(c.exit, &QAction::triggered, this, &QWidget::close);
     connect(c.showHardware, &QAction::triggered, this, &Tcontform::ShowHardware);
-    connect(c.installEds, &QAction::triggered, this, [this] { libraryWindow_->InstallEdsFiles(); });
+    connect(c.installEds, &QAction::triggered, this, [this] { OpenEdsWizard(); });
     connect(c.contents, &QAction::triggered, this,
             [] { ShowHelpTopic(QStringLiteral("welcometopic.htm")); });
     connect(c.index, &QAction::triggered, this,
@@ -220,6 +221,8 @@ void Tcontform::createLibraryPanel()
     libDock_->setFeatures(QDockWidget::NoDockWidgetFeatures);
     libDock_->setWidget(libraryWindow_);
     addDockWidget(Qt::LeftDockWidgetArea, libDock_);
+    connect(libraryWindow_, &TLibraryTreeWindow::edsWizardRequested, this,
+            [this] { OpenEdsWizard(); });
     connect(libraryWindow_, &TLibraryTreeWindow::libraryChanged, this, [this] {
         for (TDeviceNetWorkWindow* window : networks_) {
             window->onLibraryChanged();
@@ -231,6 +234,18 @@ void Tcontform::createLibraryPanel()
     libDock_->setVisible(shown);
     commands_.showHardware->setChecked(shown);
     libraryWindow_->Refill();
+}
+
+TEdsWizardForm* Tcontform::OpenEdsWizard(TDeviceNetWorkWindow* network, int macId)
+{
+    auto* wizard =
+        new TEdsWizardForm(this, libraryWindow_, network ? &network->Network() : nullptr, macId);
+    wizard->setAttribute(Qt::WA_DeleteOnClose);
+    // Modal for a device of a network, so that the network does not change under the
+    // generation; shown without a nested event loop either way.
+    wizard->setWindowModality(network ? Qt::ApplicationModal : Qt::NonModal);
+    wizard->show();
+    return wizard;
 }
 
 int Tcontform::LibraryPanelWidth() const
@@ -311,6 +326,8 @@ TDeviceNetWorkWindow* Tcontform::addNetworkWindow(std::unique_ptr<TDeviceNetWork
     connect(window, &TDeviceNetWorkWindow::browseRequested, this,
             [this, window] { Browse(window); });
     connect(window, &QObject::destroyed, this, [this, window] { removeNetworkWindow(window); });
+    connect(window, &TDeviceNetWorkWindow::edsWizardRequested, this,
+            [this, window](int macId) { OpenEdsWizard(window, macId); });
 
     sub->showMaximized();
     netArea_->setActiveSubWindow(sub);

@@ -16,6 +16,7 @@ namespace corvix {
 
 class TDeviceNetWork;
 class TDeviceNetWorkWindow;
+class TEdsWizardForm;
 class TLibraryTreeWindow;
 class NetworkWindowMenu;
 
@@ -45,6 +46,9 @@ public:
     TDeviceNetWorkWindow* ActiveNetwork() const;
     QList<TDeviceNetWorkWindow*> NetworkWindows() const { return networks_; }
     void UpdateCommandStates();
+    // The EDS wizard: from the Install EDS-file command without a network (not modal), from a
+    // network window for the device at macId (modal). It frees itself when closed.
+    TEdsWizardForm* OpenEdsWizard(TDeviceNetWorkWindow* network = nullptr, int macId = -1);
 
     const RecentNetworks& Recent() const { return recent_; }
     const QStringList& ToolCaptions() const { return toolCaptions_; }

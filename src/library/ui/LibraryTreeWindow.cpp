@@ -171,6 +171,16 @@ void TLibraryTreeWindow::InstallEdsFiles()
     Q_EMIT libraryChanged();
 }
 
+bool TLibraryTreeWindow::InstallCreatedEdsFile(const QString& fileName, EdsWizardLog* log)
+{
+    d_->library->SetWizardLog(log);
+    const bool installed = d_->library->InstallEdsFile(fileName);
+    d_->library->SetWizardLog(nullptr);
+    Reload();
+    Q_EMIT libraryChanged();
+    return installed;
+}
+
 void TLibraryTreeWindow::RemoveDevice()
 {
     const QStringList node = d_->selectedDevice();

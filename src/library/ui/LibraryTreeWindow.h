@@ -9,6 +9,7 @@ class QTreeView;
 
 namespace corvix {
 
+class EdsWizardLog;
 class LibraryIconModel;
 class TDeviceNetLib;
 class TInstallLogWindow;
@@ -30,6 +31,9 @@ public:
 
     // Asks for EDS files and installs them, showing the installation log.
     void InstallEdsFiles();
+    // Installs one file the EDS wizard created, with the reasons for a refusal going to log,
+    // then shows the library again and lets the networks bind their devices anew.
+    bool InstallCreatedEdsFile(const QString& fileName, EdsWizardLog* log);
     // The selected device leaves the library (its EDS file and icon are deleted).
     void RemoveDevice();
     // Asks for an icon file and makes it the selected device's icon.
@@ -46,8 +50,7 @@ public:
 Q_SIGNALS:
     // The library changed (installed or removed files): networks re-bind their devices.
     void libraryChanged();
-    // "Add a new device to database": the EDS wizard answers; until it listens the user is
-    // told that it is not available yet.
+    // "Add a new device to database": the EDS wizard answers.
     void edsWizardRequested();
 
 private:
