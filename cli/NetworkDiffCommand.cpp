@@ -1,6 +1,7 @@
 // "corvix network diff A.net B.net": the compare of two network files, answered like diff.
 #include "CliCommand.h"
 #include "CliSupport.h"
+#include "CompareCliSupport.h"
 #include "NetworkCliSupport.h"
 #include "base/CorvixError.h"
 #include "network/NetworkCompare.h"
@@ -12,9 +13,6 @@
 namespace corvix::cli {
 
 namespace {
-
-// diff's exit codes: the files are equal, they differ, or they could not be compared.
-enum DiffExit { DiffEqual = 0, DiffDifferent = 1, DiffTrouble = 2 };
 
 QJsonObject RowJson(const TCompareRow& row)
 {
@@ -55,25 +53,30 @@ int Diff(const QStringList& arguments)
         return DiffTrouble;
     }
     const TNetworkCompare compare(*a, std::move(b));
-    if (parser.isSet(options.json)) {
+    PrintCompareRows(compare, parser.isSet(options.json));
+    return compare.IsEqual() ? DiffEqual : DiffDifferent;
+}
+
+}  // namespace
+
+void PrintCompareRows(const TNetworkCompare& compare, bool json)
+{
+    if (json) {
         QJsonArray rows;
         for (const TCompareRow& row : compare.Rows()) {
             rows.append(RowJson(row));
         }
         PrintOutAsIs(QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Indented)));
-    } else {
-        QStringList lines;
-        for (const TCompareRow& row : compare.Rows()) {
-            lines.append(CompareRowLine(row));
-        }
-        if (!lines.isEmpty()) {
-            PrintOut(lines.join(u'\n'));
-        }
+        return;
     }
-    return compare.IsEqual() ? DiffEqual : DiffDifferent;
+    QStringList lines;
+    for (const TCompareRow& row : compare.Rows()) {
+        lines.append(CompareRowLine(row));
+    }
+    if (!lines.isEmpty()) {
+        PrintOut(lines.join(u'\n'));
+    }
 }
-
-}  // namespace
 
 int RunNetworkDiff(const QStringList& arguments)
 {

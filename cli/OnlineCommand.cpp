@@ -328,6 +328,8 @@ CliCommand OnlineCommand()
                 "settings\n"
                 "  network upload|download FILE.net     copy every parameter, scan list, ADR "
                 "and Quick Connect setting\n"
+                "  network compare FILE.net [--json]    what differs between the file and the "
+                "network\n"
                 "  eds-generate MAC -o FILE.eds [--strobe IN] [--poll IN,OUT] [--cos IN,OUT]\n"
                 "      [--cyclic IN,OUT] [--install]    write an EDS file from what a node "
                 "reports"));

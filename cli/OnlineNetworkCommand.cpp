@@ -1,13 +1,16 @@
-// "corvix online network": reads every setting of a live network into a network file, or
-// writes every setting of the file into the network.
+// "corvix online network": reads every setting of a live network into a network file, writes
+// every setting of the file into the network, or compares the two.
 #include "CliCommand.h"
 #include "CliSupport.h"
+#include "CompareCliSupport.h"
 #include "NetworkCliSupport.h"
 #include "OnlineSession.h"
 #include "base/CorvixError.h"
 #include "device/DeviceNetDevice.h"
 #include "device/ParameterGroupTransfer.h"
 #include "library/LibraryFolder.h"
+#include "network/NetworkCompare.h"
+#include "network/NetworkCopy.h"
 #include "network/NetworkTransfer.h"
 #include "scanner/AdrTransfer.h"
 #include "scanner/QuickConnectTransfer.h"
@@ -47,6 +50,43 @@ void Summarise(const TDeviceNetWork& network, bool upload)
                  .arg(scanners));
 }
 
+// Every step of a network transfer waits for a reply as long as --timeout says, and the run
+// ends without the pause the progress window takes.
+void UseSessionTimeLimits(const OnlineSession& session)
+{
+    TParameterGroupTransfer::ReplyTimeLimitMs = session.timeoutMs;
+    TScanListTransfer::ReplyTimeLimitMs = session.timeoutMs;
+    TAdrTransfer::ReplyTimeLimitMs = session.timeoutMs;
+    TQuickConnectTransfer::ReplyTimeLimitMs = session.timeoutMs;
+    TNetworkTransfer::EndPauseMs = 0;
+}
+
+// Reads everything an upload reads into a detached copy of the file's network, then lists
+// what differs; the file stays as it is. Answers like diff.
+int Compare(OnlineSession& session, const QCommandLineParser& parser, const QString& file,
+            bool json)
+{
+    try {
+        if (session.GoOnlineWith(parser, file)) {
+            return DiffTrouble;
+        }
+        UseSessionTimeLimits(session);
+        std::unique_ptr<TDeviceNetWork> copy = DetachedCopy(session.network);
+        TNetworkTransfer transfer(*copy, session.network.Channel());
+        if (session.RunTransfer(
+                transfer, [&] { return transfer.UploadNetwork(); }, RequestBound(*copy),
+                QStringLiteral("network"))) {
+            return DiffTrouble;
+        }
+        const TNetworkCompare compare(session.network, std::move(copy));
+        PrintCompareRows(compare, json);
+        return compare.IsEqual() ? DiffEqual : DiffDifferent;
+    } catch (const CorvixError& error) {
+        PrintError(error.message());
+        return DiffTrouble;
+    }
+}
+
 }  // namespace
 
 int RunOnlineNetwork(OnlineSession& session, const QStringList& arguments)
@@ -57,23 +97,35 @@ int RunOnlineNetwork(OnlineSession& session, const QStringList& arguments)
         "    list and ADR settings of every scanner and the Quick Connect settings, then saves\n"
         "    FILE.net\n"
         "network download FILE.net: writes all of these from FILE.net into the network\n"
+        "network compare FILE.net [--json]: reads all of these from the network, leaving\n"
+        "    FILE.net alone, and lists what differs (FILE.net's value, then the network's);\n"
+        "    exit status 0 when equal, 1 when different, 2 on trouble\n"
         "The driver comes from --driver/--settings or from FILE.net; --timeout is the time\n"
         "limit of each request."));
-    bool upload = true;
-    if (const auto done = OnlineSession::ParseCopyArguments(parser, arguments,
-                                                            QStringLiteral("network"), upload)) {
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("compare: print the differences as JSON."));
+    parser.addOption(json);
+    parser.addPositionalArgument(QStringLiteral("upload|download|compare"),
+                                 QStringLiteral("What to do."));
+    parser.addPositionalArgument(QStringLiteral("FILE.net"), QStringLiteral("The network file."));
+    OnlineSession::AddOptions(parser);
+    if (const auto done = ParseCommandLine(parser, arguments)) {
         return *done;
     }
     const QStringList p = parser.positionalArguments();
+    if (p.size() == 2 && p[0] == QLatin1String("compare")) {
+        return Compare(session, parser, p[1], parser.isSet(json));
+    }
+    const std::optional<bool> action = UploadOrDownload(p, QStringLiteral("network"));
+    if (!action) {
+        return ExitUsage;
+    }
+    const bool upload = *action;
     try {
         if (const auto failed = session.GoOnlineWith(parser, p[1])) {
             return *failed;
         }
-        TParameterGroupTransfer::ReplyTimeLimitMs = session.timeoutMs;
-        TScanListTransfer::ReplyTimeLimitMs = session.timeoutMs;
-        TAdrTransfer::ReplyTimeLimitMs = session.timeoutMs;
-        TQuickConnectTransfer::ReplyTimeLimitMs = session.timeoutMs;
-        TNetworkTransfer::EndPauseMs = 0;
+        UseSessionTimeLimits(session);
         // An upload fills the file as read afresh, so that the driver the session chose on the
         // command line does not replace the one the file names; a download writes the file as
         // the session read it.

@@ -511,6 +511,41 @@ TEST_F(ScannerCli, NetworkUploadFillsTheFileAndDownloadWritesItBack)
     EXPECT_EQ(network(QStringLiteral("sideways"), net).exitCode, 2);
 }
 
+// After an upload the file and the network are equal. One parameter, one scan-list entry and
+// one ADR switch changed in the file are exactly what the compare lists; the file stays as it is.
+TEST_F(ScannerCli, NetworkCompareListsExactlyWhatDiffers)
+{
+    SimulatorProcess serial;
+    ASSERT_FALSE(serial.endpoint.isEmpty());
+    const auto network = [&serial](const QStringList& arguments) {
+        return RunCorvix(serial.driverOptions() + QStringList{QStringLiteral("network")} +
+                         arguments);
+    };
+    ASSERT_EQ(network({"upload", net}).exitCode, 0);
+    CliRun run = network({"compare", net});
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+
+    ASSERT_EQ(RunCorvix({"network", "set", net, "--mac", "5", "--param", "5", "1234.5"}).exitCode,
+              0);
+    ASSERT_EQ(scanner(QStringLiteral("remove"), net, {"--node", "7"}).exitCode, 0);
+    ASSERT_EQ(
+        RunCorvix({"adr", "set", net, "--mac", "0", "--node", "5", "--address-recovery", "off"})
+            .exitCode,
+        0);
+    const QByteArray before = fileBytes();
+    run = network({"compare", net, "--json"});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    QStringList rows;
+    for (const QJsonValue& row : QJsonDocument::fromJson(run.outBytes).array()) {
+        rows.append(QStringLiteral("%1 %2").arg(row["node"].toInt()).arg(row["kind"].toString()));
+    }
+    EXPECT_EQ(rows, QStringList({"0 scanlist", "0 adr", "5 parameter"})) << run.out.toStdString();
+    EXPECT_EQ(fileBytes(), before);
+
+    EXPECT_EQ(network({"compare", folder.filePath(QStringLiteral("missing.net"))}).exitCode, 2);
+}
+
 // The demo scanner idles in program mode and reports the I/O block at 7 as stopped
 // communicating, as its description says.
 TEST(ScannerStatusCli, PrintsTheModeAndTheFaultedNodes)
