@@ -143,6 +143,8 @@ public:
     TNetworkTransfer& Transfer();
     // An upload filled this document completely since it was created or loaded.
     bool UploadedInSession = false;
+    // The document was compared with the live network since it was created or loaded.
+    bool ComparedInSession = false;
 
     // Progress of long operations: the bar shows while position is at least 1.
     void ShowProgress(const QString& text, int maximum, int position);

@@ -78,6 +78,7 @@ void TDeviceNetWork::readLines(const QStringList& lines)
     devices_.clear();
     // Loaded values are the file's, not the network's.
     UploadedInSession = false;
+    ComparedInSession = false;
     DriverFile.clear();
     DriverConfig.clear();
     Q_EMIT deviceListChanged();

@@ -9,9 +9,11 @@
 #include "device/DeviceNetDevice.h"
 #include "device/ParameterGroupTransfer.h"
 #include "drivers/GatewayDriverHost.h"
+#include "network/NetworkCompare.h"
 #include "network/NetworkFixtures.h"
 #include "network/NetworkTransfer.h"
 #include "network/ui/DeviceNetWorkWindow.h"
+#include "network/ui/NetworkCompareForm.h"
 #include "network/ui/NetworkProgressForm.h"
 #include "online/SimulatedSerialLine.h"
 #include "scanner/DevScannerCfg.h"
@@ -403,6 +405,35 @@ TEST_P(NetworkTransferOnline, ScannerInRunModeGetsNoAdrSettingsAfterItsScanListF
     EXPECT_TRUE(requests.filter(QStringLiteral(" 8F/")).isEmpty());
     // The rest of the network is still written.
     EXPECT_FALSE(requests.filter(QRegularExpression(QStringLiteral("^5 10 "))).isEmpty());
+}
+
+// The menu's download asks to compare a document that was neither uploaded nor compared. Yes
+// runs the compare instead: an upload into a copy, with the progress window, then the compare
+// window; nothing is written and the document keeps what it held. A download after a compare
+// goes without the question.
+TEST_P(NetworkTransferOnline, DownloadAsksToCompareFirstAndTheCompareChangesNothing)
+{
+    start(DemoNodes({0, 5}));
+    asked.queueButton(PromptButton::Yes);
+    networkWindow->DownloadNetworkCommand();
+    ASSERT_FALSE(asked.texts().isEmpty());
+    EXPECT_TRUE(asked.texts().last().endsWith(QStringLiteral("Compare first?")));
+    EXPECT_TRUE(networkWindow->ProgressForm());
+    ASSERT_TRUE(WaitFor([&] { return networkWindow->CompareForm() != nullptr; }, 60000));
+    EXPECT_TRUE(requests.filter(QRegularExpression(QStringLiteral("^\\d+ (10|02) "))).isEmpty())
+        << "nothing written";
+    const TNetworkCompare& compare = networkWindow->CompareForm()->Compare();
+    EXPECT_FALSE(compare.IsEqual()) << "the scanner holds entries the new document lacks";
+    EXPECT_FALSE(network().DeviceAt(0)->ScannerConfig->IsInScanList(5));
+    EXPECT_TRUE(network().ComparedInSession);
+    EXPECT_FALSE(network().UploadedInSession);
+
+    const qsizetype told = asked.texts().size();
+    networkWindow->CompareForm()->close();
+    finished.clear();
+    networkWindow->DownloadNetworkCommand();
+    ASSERT_TRUE(WaitFor([&] { return !finished.isEmpty(); }, 60000));
+    EXPECT_EQ(asked.texts().size(), told);
 }
 
 TEST_P(NetworkTransferOnline, UploadFillsADetachedCopyThroughTheNetworksChannel)

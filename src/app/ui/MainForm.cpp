@@ -105,6 +105,7 @@ void Tcontform::createCommands()
     c.update->setIcon(s->standardIcon(QStyle::SP_BrowserReload));
     c.upload = MakeAction(this, QStringLiteral("U&pload from Network"));
     c.download = MakeAction(this, QStringLiteral("&Download to Network"));
+    c.compare = MakeAction(this, QStringLiteral("&Compare with Network"));
     c.configureDriver = MakeAction(this, QStringLiteral("&Configure Driver..."),
                                    QKeySequence(Qt::CTRL | Qt::Key_C));
     c.configureDriver->setIcon(s->standardIcon(QStyle::SP_ComputerIcon));
@@ -150,7 +151,13 @@ void Tcontform::createCommands()
     connect(c.download, &QAction::triggered, this, [this] {
         TDeviceNetWorkWindow* active = ActiveNetwork();
         if (active != nullptr && active->Network().IsOnline()) {
-            active->DownloadNetwork();
+            active->DownloadNetworkCommand();
+        }
+    });
+    connect(c.compare, &QAction::triggered, this, [this] {
+        TDeviceNetWorkWindow* active = ActiveNetwork();
+        if (active != nullptr && active->Network().IsOnline()) {
+            active->CompareWithNetwork();
         }
     });
     connect(c.quickConnect, &QAction::triggered, this, [this] {
@@ -175,7 +182,7 @@ void Tcontform::createMenus()
     QMenu* network = menuBar()->addMenu(QStringLiteral("&Network"));
     network->addActions({c.goOnline, c.update});
     network->addSeparator();
-    network->addActions({c.upload, c.download});
+    network->addActions({c.upload, c.download, c.compare});
     toolsMenu_ = menuBar()->addMenu(QStringLiteral("&Tools"));
     toolsMenu_->addActions({c.configureDriver, c.installEds, c.quickConnect});
     windowMenu_ = new NetworkWindowMenu(netArea_, menuBar()->addMenu(QStringLiteral("&Window")));
@@ -480,6 +487,7 @@ void Tcontform::UpdateCommandStates()
     c.update->setEnabled(states.update);
     c.upload->setEnabled(states.upload);
     c.download->setEnabled(states.download);
+    c.compare->setEnabled(states.download);
     c.goOnline->setText(states.goOnlineCaption);
     c.goOnline->setIcon(style()->standardIcon(states.goOnlineImage == 9 ? QStyle::SP_MediaStop
                                                                         : QStyle::SP_MediaPlay));

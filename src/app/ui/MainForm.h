@@ -67,6 +67,7 @@ public:
         QAction* update;
         QAction* upload;
         QAction* download;
+        QAction* compare;
         QAction* configureDriver;
         QAction* installEds;
         QAction* quickConnect;

@@ -10,6 +10,7 @@
 #include "network/ui/BusView.h"
 #include "network/ui/DeviceNetWorkWindowPrivate.h"
 #include "network/ui/MacIdDlg.h"
+#include "network/ui/NetworkCompareForm.h"
 #include "network/ui/ReportWindow.h"
 #include "scanner/ui/QuickConnectForm.h"
 
@@ -146,6 +147,8 @@ TDeviceNetWorkWindow::~TDeviceNetWorkWindow()
     if (CurrentDrag().window == this) {
         CurrentDrag() = {};
     }
+    // The compare window holds the document, which goes before the window's children.
+    delete d_->compareForm;
 }
 
 QString TDeviceNetWorkWindow::ConnectionStateText() const

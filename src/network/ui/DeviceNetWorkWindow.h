@@ -13,7 +13,9 @@ namespace corvix {
 
 class TBusView;
 class TDeviceNetDeviceGuiform;
+class TNetworkCompareForm;
 class TNetworkProgressForm;
+class TNetworkTransfer;
 class Treportwindow;
 class TQuickConnectForm;
 
@@ -72,6 +74,14 @@ public:
     bool DownloadNetwork();
     // The open transfer progress window, if any.
     TNetworkProgressForm* ProgressForm() const;
+    // Reads everything an upload reads into a detached copy of the document, with the progress
+    // window, then shows what differs in a compare window; the document stays as it is until
+    // the user takes a value there. False while offline or while a transfer runs.
+    bool CompareWithNetwork();
+    TNetworkCompareForm* CompareForm() const;
+    // The menu's download: a document neither uploaded nor compared in this session may hold
+    // values older than the devices', so the user is asked to compare first.
+    void DownloadNetworkCommand();
 
 public Q_SLOTS:
     // The driver binding reports the connection: online or not, and the network status
@@ -103,7 +113,8 @@ protected:
 private:
     void rebuildMenu();
     void bindTransfer();
-    void openProgressForm();
+    void openProgressForm(TNetworkTransfer& transfer);
+    void compareFinished(bool completed);
     // The close held back while a transfer ran; a close refused then shows the window again.
     void completeHeldBackClose();
     QWidget& frame();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "network/DeviceNetWork.h"
+#include "network/NetworkTransfer.h"
 #include "network/ui/DeviceNetWorkWindow.h"
 
 #include <QPointer>
@@ -11,6 +13,7 @@ class QStatusBar;
 
 namespace corvix {
 
+class TNetworkCompareForm;
 class TNetworkProgressForm;
 
 class TDeviceNetDevice;
@@ -27,6 +30,11 @@ struct TDeviceNetWorkWindow::Private {
     QMenu* networkMenu = nullptr;
     QMetaObject::Connection frameActivation;  // to the MDI sub-window, made once
     QPointer<TNetworkProgressForm> progressForm;
+    // The compare with the network: the copy its upload fills, that upload, and the window
+    // that shows the differences afterwards.
+    std::unique_ptr<TDeviceNetWork> compareCopy;
+    std::unique_ptr<TNetworkTransfer> compareTransfer;
+    QPointer<TNetworkCompareForm> compareForm;
     // A close came while a transfer ran: the window was hidden instead and closes afterwards.
     bool closeHeldBack = false;
     bool active = false;

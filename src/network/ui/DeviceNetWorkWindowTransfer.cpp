@@ -13,7 +13,7 @@ void TDeviceNetWorkWindow::bindTransfer()
 {
     TNetworkTransfer& transfer = network_->Transfer();
     connect(&transfer, &TNetworkTransfer::progressOpened, this,
-            &TDeviceNetWorkWindow::openProgressForm);
+            [this] { openProgressForm(network_->Transfer()); });
     connect(&transfer, &TNetworkTransfer::finished, this, &TDeviceNetWorkWindow::stateChanged);
     // From the event loop: the transfer is still inside its own end when it asks.
     connect(&transfer, &TNetworkTransfer::closeReissued, this,
@@ -35,14 +35,14 @@ TNetworkProgressForm* TDeviceNetWorkWindow::ProgressForm() const
     return d_->progressForm;
 }
 
-void TDeviceNetWorkWindow::openProgressForm()
+void TDeviceNetWorkWindow::openProgressForm(TNetworkTransfer& transfer)
 {
     // One at a time; a window left over from a run that has ended goes first.
     if (d_->progressForm) {
         d_->progressForm->close();
     }
     // Centred on the main window: the top-level window this one lives in.
-    d_->progressForm = new TNetworkProgressForm(network_->Transfer(), window());
+    d_->progressForm = new TNetworkProgressForm(transfer, window());
     d_->progressForm->show();
 }
 
