@@ -7,6 +7,9 @@
 // out (EndPauseMs = 0): it is for the eye, not the line.
 //
 // "ratio" is the run's time over its floor and should stay at or below 1.3.
+// A compare with the network is this upload into a detached copy of the document, plus making
+// that copy and comparing it with the document: "compare_ms" is those two, "compare_percent"
+// their share of the upload (to stay under 5).
 //   build/bench/bench_NetworkTransferSpeed
 
 #include "base/ScriptedPrompt.h"
@@ -15,6 +18,8 @@
 #include "core/PtyFrontEnd.h"
 #include "eds/EdsNormaliser.h"
 #include "network/DeviceNetWork.h"
+#include "network/NetworkCompare.h"
+#include "network/NetworkCopy.h"
 #include "network/NetworkTransfer.h"
 
 #include <benchmark/benchmark.h>
@@ -95,6 +100,7 @@ void UploadDemoNetworkSerial(benchmark::State& state)
     double runMs = 0;
     double floorMs = 0;
     double lineBytes = 0;
+    double compareMs = 0;
     int runRequests = 0;
     for (auto _ : state) {
         std::optional<bool> completed;
@@ -123,6 +129,12 @@ void UploadDemoNetworkSerial(benchmark::State& state)
         runMs += ms;
         lineBytes += bytes;
         floorMs += bytes * SerialAdapter::ByteTimeUs / 1000 + runRequests * DriverPauseMs;
+
+        QElapsedTimer compareClock;
+        compareClock.start();
+        const TNetworkCompare compare(network, DetachedCopy(network));
+        benchmark::DoNotOptimize(compare.Rows().size());
+        compareMs += double(compareClock.nsecsElapsed()) / 1e6;
     }
     network.ReleaseDriver();
     UserPrompt::setCurrent(nullptr);
@@ -131,6 +143,8 @@ void UploadDemoNetworkSerial(benchmark::State& state)
     state.counters["line_bytes"] = benchmark::Counter(lineBytes, mean);
     state.counters["floor_ms"] = benchmark::Counter(floorMs, mean);
     state.counters["ratio"] = floorMs > 0 ? runMs / floorMs : 0;
+    state.counters["compare_ms"] = benchmark::Counter(compareMs, mean);
+    state.counters["compare_percent"] = runMs > 0 ? 100 * compareMs / runMs : 0;
 }
 BENCHMARK(UploadDemoNetworkSerial)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
