@@ -1,18 +1,10 @@
 // The ADR page of an online scanner, end to end through the real serial driver to the
 // simulated demo network: upload and download from its buttons with the progress window,
 // closing that window mid-run, and a scanner that stops answering.
-#include "base/ScriptedPrompt.h"
-#include "core/NetworkDescription.h"
-#include "core/PtyFrontEnd.h"
-#include "device/ParameterFormFixture.h"
-#include "device/ui/DeviceNetDeviceGuiform.h"
-#include "network/NetworkFixtures.h"
-#include "network/ui/DeviceNetWorkWindow.h"
-#include "online/SimulatedSerialLine.h"
+#include "online/ScannerWindowOnline.h"
 #include "scanner/AdrTransfer.h"
 #include "scanner/DevScannerCfg.h"
 #include "scanner/ui/AdrForm.h"
-#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -25,53 +17,30 @@ using namespace corvix::test;
 
 namespace {
 
-constexpr int ScannerMac = 0;
-
-// The demo network behind the serial adapter (its scanner keeps configuration and address
-// recovery for the drive at 5) and the same nodes in an online network window, with the
-// scanner's device window on its ADR page.
-class AdrPageOnlineTest : public ::testing::Test {
+// The demo network (its scanner keeps configuration and address recovery for the drive at 5)
+// with the scanner's ADR page open; requests are counted, and whether the progress window was
+// up while one went out.
+class AdrPageOnlineTest : public ScannerWindowOnline {
 protected:
     void SetUp() override
     {
-        UserPrompt::setCurrent(&prompt);
-        simulated =
-            LoadNetworkDescription(QStringLiteral(CORVIX_SOURCE_DIR "/data/sim/demo.json")).network;
-        pty.emplace(simulated, false);
-        pty->adapter().log = [this](const QString&) {
+        openScannerPage(DevicePage::Adr, [this](const QString&) {
             ++requests;
             if (page && page->Progress() && page->Progress()->isVisible()) progressSeen = true;
             if (onRequest) onRequest();
-        };
-        auto document = std::make_unique<TDeviceNetWork>(library.path());
-        document->AddDevice(ScannerMac, 1313, 12, 100, 1, QString());
-        document->AddDevice(5, 1313, 2, 202, 3, QString());
-        document->AddDevice(7, 1313, 7, 101, 1, QString());
-        networkWindow = ShownNetworkWindow(std::move(document));
-        ASSERT_TRUE(GoOnlineThroughSerialDriver(networkWindow->Network(), *pty));
-
-        prompt.queueButton(PromptButton::No);  // the parameter page's question on entering
-        window = networkWindow->OpenDeviceWindow(ScannerMac);
-        ASSERT_TRUE(WaitFor([&] { return prompt.texts().contains(UploadQuestion); }));
-        window->PageControl().setCurrentIndex(window->PageIndex(DevicePage::Adr));
+        });
         page = window->AdrPage();
         ASSERT_TRUE(page);
-        told = int(prompt.texts().size());
     }
     void TearDown() override
     {
         onRequest = nullptr;
-        networkWindow.reset();
-        UserPrompt::setCurrent(nullptr);
+        ScannerWindowOnline::TearDown();
         TAdrTransfer::ReplyTimeLimitMs = 10000;
     }
 
-    TDevScannerCfgClass& cfg() const
-    {
-        return *networkWindow->Network().DeviceAt(ScannerMac)->ScannerConfig;
-    }
-    SimScanner& simScanner() { return *simulated.node(ScannerMac)->scanner; }
-    QStringList newTexts() const { return prompt.texts().mid(told); }
+    TDevScannerCfgClass& cfg() const { return *network().DeviceAt(ScannerMac)->ScannerConfig; }
+    sim::SimScanner& simScanner() { return *simulated.node(ScannerMac)->scanner; }
     bool run(QPushButton& button)
     {
         requests = 0;
@@ -80,17 +49,10 @@ protected:
         return WaitFor([&] { return page->Idle() && !page->Progress(); }, 60000);
     }
 
-    ScriptedPrompt prompt;
-    ExampleLibrary library;
-    SimNetwork simulated;
-    std::optional<PtyFrontEnd> pty;
-    std::unique_ptr<TDeviceNetWorkWindow> networkWindow;
-    QPointer<TDeviceNetDeviceGuiform> window;
     QPointer<TADRForm> page;
     std::function<void()> onRequest;
     int requests = 0;
     bool progressSeen = false;
-    int told = 0;
 };
 
 TEST_F(AdrPageOnlineTest, UploadThenDownloadFromTheButtons)

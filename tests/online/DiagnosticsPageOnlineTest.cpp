@@ -1,20 +1,12 @@
 // The diagnostics page of an online scanner, end to end through the real serial driver to the
 // simulated demo network: the faulted I/O block and the scanner's mode, the marks of the bus
 // view, slaves going silent, run mode, a silent scanner, auto refresh and going offline.
-#include "base/ScriptedPrompt.h"
 #include "core/ControlCommand.h"
-#include "core/NetworkDescription.h"
-#include "core/PtyFrontEnd.h"
-#include "device/ParameterFormFixture.h"
-#include "device/ui/DeviceNetDeviceGuiform.h"
-#include "network/NetworkFixtures.h"
 #include "network/ui/BusView.h"
-#include "network/ui/DeviceNetWorkWindow.h"
-#include "online/SimulatedSerialLine.h"
+#include "online/ScannerWindowOnline.h"
 #include "scanner/ScannerStatus.h"
 #include "scanner/ui/ScannerStatusForm.h"
 #include "support/Screenshot.h"
-#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +23,6 @@ using namespace corvix::test;
 
 namespace {
 
-constexpr int ScannerMac = 0;
 const QString Stopped = QStringLiteral("Device stopped communicating.");
 const QString NotAvailable =
     QStringLiteral("The requested module was not available on the network");
@@ -45,59 +36,32 @@ QList<QStringList> Rows(const QTreeWidget& list)
     return rows;
 }
 
-// The demo network behind the serial adapter (its scanner idles in program mode and reports
-// the I/O block at 7 as stopped communicating) and the same nodes in an online network window.
-class DiagnosticsPageOnlineTest : public ::testing::Test {
+// The demo network (its scanner idles in program mode and reports the I/O block at 7 as stopped
+// communicating) with the scanner's diagnostics page open; status reads are counted.
+class DiagnosticsPageOnlineTest : public ScannerWindowOnline {
 protected:
     void SetUp() override
     {
-        UserPrompt::setCurrent(&prompt);
-        simulated =
-            LoadNetworkDescription(QStringLiteral(CORVIX_SOURCE_DIR "/data/sim/demo.json")).network;
-        pty.emplace(simulated, false);
-        pty->adapter().log = [this](const QString& line) {
+        openScannerPage(DevicePage::Diagnostics, [this](const QString& line) {
             if (line.contains(QStringLiteral("(0E) class 90"))) ++statusReads;
-        };
-        auto document = std::make_unique<TDeviceNetWork>(library.path());
-        document->AddDevice(ScannerMac, 1313, 12, 100, 1, QString());
-        document->AddDevice(5, 1313, 2, 202, 3, QString());
-        document->AddDevice(7, 1313, 7, 101, 1, QString());
-        document->AddDevice(9, 1313, 6, 305, 1, QString());
-        networkWindow = ShownNetworkWindow(std::move(document));
-        ASSERT_TRUE(GoOnlineThroughSerialDriver(networkWindow->Network(), *pty));
-
-        prompt.queueButton(PromptButton::No);  // the parameter page's question on entering
-        window = networkWindow->OpenDeviceWindow(ScannerMac);
-        ASSERT_TRUE(WaitFor([&] { return prompt.texts().contains(UploadQuestion); }));
-        window->PageControl().setCurrentIndex(window->PageIndex(DevicePage::Diagnostics));
+        });
         page = window->DiagnosticsPage();
         ASSERT_TRUE(page);
-        told = int(prompt.texts().size());
     }
     void TearDown() override
     {
-        networkWindow.reset();
-        UserPrompt::setCurrent(nullptr);
+        ScannerWindowOnline::TearDown();
         TScannerStatusRead::ReplyTimeLimitMs = 10000;
         TScannerStatusForm::AutoRefreshMs = 2000;
     }
 
-    TDeviceNetWork& network() const { return networkWindow->Network(); }
-    QStringList newTexts() const { return prompt.texts().mid(told); }
     bool update()
     {
         page->UpdateButton().click();
         return WaitFor([&] { return page->Idle(); }, 20000);
     }
 
-    ScriptedPrompt prompt;
-    ExampleLibrary library;
-    SimNetwork simulated;
-    std::optional<PtyFrontEnd> pty;
-    std::unique_ptr<TDeviceNetWorkWindow> networkWindow;
-    QPointer<TDeviceNetDeviceGuiform> window;
     QPointer<TScannerStatusForm> page;
-    int told = 0;
     int statusReads = 0;
 };
 
