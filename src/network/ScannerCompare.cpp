@@ -2,6 +2,7 @@
 #include "network/ScannerCompare.h"
 
 #include "scanner/DevScannerCfg.h"
+#include "scanner/ScanListRecords.h"
 
 #include <QStringList>
 
@@ -45,7 +46,12 @@ const Field<TScanListEntry> EntryFields[] = {
     CORVIX_FIELD(TScanListEntry, "Heartbeat time", Shown::Ms, HeartbeatTime),
     CORVIX_FIELD(TScanListEntry, "Ack time", Shown::Ms, AckTime),
     CORVIX_FIELD(TScanListEntry, "Inhibit time", Shown::Ms, InhibitTime),
-    CORVIX_FIELD(TScanListEntry, "Entry flags", Shown::Number, EntryFlags),
+    // A download sets bits 6 and 7 of every record it writes, so a scanner holds them while a
+    // list read from another scanner or made offline may not: they tell nothing of the entry.
+    Field<TScanListEntry>{
+        "Entry flags", Shown::Number,
+        [](const TScanListEntry& r) { return uint32_t(r.EntryFlags & ~WrittenEntryFlagBits); },
+        [](TScanListEntry& to, const TScanListEntry& from) { to.EntryFlags = from.EntryFlags; }},
     CORVIX_FIELD(TScanListEntry, "Carried byte A", Shown::Number, CarriedByteA),
     CORVIX_FIELD(TScanListEntry, "Carried byte B", Shown::Number, CarriedByteB),
     CORVIX_FIELD(TScanListEntry, "Carried byte C", Shown::Number, CarriedByteC),

@@ -8,9 +8,6 @@ namespace {
 
 using platform::ByteReader;
 
-// Bits 6 and 7 of the EntryFlags byte as every written record carries them.
-constexpr uint8_t WrittenEntryFlagBits = 0xC0;
-
 // Connection flags that the code's bits 2-4 carry, and the strobe/poll part of the flags.
 constexpr uint8_t CarriedConnectionFlags = 0x70;
 constexpr uint8_t StrobePollFlags = ScanListBitStrobed | ScanListPolled;

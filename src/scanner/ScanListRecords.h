@@ -18,6 +18,8 @@ namespace corvix {
 // Set_Attributes_All: the record written ends with CarriedByteF, which is never read back.
 inline constexpr int ScanListRecordWriteSize = 101;
 inline constexpr int ScannerSettingsRecordSize = 12;
+// Bits 6 and 7 of the EntryFlags byte, as every written record carries them.
+inline constexpr uint8_t WrittenEntryFlagBits = 0xC0;
 
 // The 101-byte record written to the scanner for the entry. EntryFlags goes out with bits 6
 // and 7 set, as scanners expect of a record written by a configuration tool.
