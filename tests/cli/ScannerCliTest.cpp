@@ -511,8 +511,9 @@ TEST_F(ScannerCli, NetworkUploadFillsTheFileAndDownloadWritesItBack)
     EXPECT_EQ(network(QStringLiteral("sideways"), net).exitCode, 2);
 }
 
-// After an upload the file and the network are equal. One parameter, one scan-list entry and
-// one ADR switch changed in the file are exactly what the compare lists; the file stays as it is.
+// After an upload and a download the file and the network are equal. Once one parameter, one
+// scan-list entry and one ADR switch changed on the wire, those three are exactly what the
+// compare lists, and the file stays as it is.
 TEST_F(ScannerCli, NetworkCompareListsExactlyWhatDiffers)
 {
     SimulatorProcess serial;
@@ -522,17 +523,24 @@ TEST_F(ScannerCli, NetworkCompareListsExactlyWhatDiffers)
                          arguments);
     };
     ASSERT_EQ(network({"upload", net}).exitCode, 0);
+    ASSERT_EQ(network({"download", net}).exitCode, 0);
     CliRun run = network({"compare", net});
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty());
 
-    ASSERT_EQ(RunCorvix({"network", "set", net, "--mac", "5", "--param", "5", "1234.5"}).exitCode,
-              0);
-    ASSERT_EQ(scanner(QStringLiteral("remove"), net, {"--node", "7"}).exitCode, 0);
+    // The nodes get another speed reference, lose the I/O block from the scan list and the
+    // drive's address recovery, through a second file.
+    const QString changed = folder.filePath(QStringLiteral("changed.net"));
+    ASSERT_TRUE(QFile::copy(net, changed));
     ASSERT_EQ(
-        RunCorvix({"adr", "set", net, "--mac", "0", "--node", "5", "--address-recovery", "off"})
+        RunCorvix({"network", "set", changed, "--mac", "5", "--param", "5", "1234.5"}).exitCode, 0);
+    ASSERT_EQ(scanner(QStringLiteral("remove"), changed, {"--node", "7"}).exitCode, 0);
+    ASSERT_EQ(
+        RunCorvix({"adr", "set", changed, "--mac", "0", "--node", "5", "--address-recovery", "off"})
             .exitCode,
         0);
+    ASSERT_EQ(network({"download", changed}).exitCode, 0);
+
     const QByteArray before = fileBytes();
     run = network({"compare", net, "--json"});
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
