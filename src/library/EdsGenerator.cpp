@@ -352,8 +352,7 @@ void TEdsGenerator::enumReply(bool good, const QByteArray& data)
     if (!enumStrings_.isEmpty()) {
         QStringList lines{QStringLiteral("Param%1 = ").arg(instance_)};
         for (qsizetype i = 0; i < enumStrings_.size(); ++i) {
-            QString string = enumStrings_[i];
-            string.replace(u'"', u'\'');
+            const QString string = EdsFieldText(enumStrings_[i]);
             lines.append(
                 QStringLiteral("\t\"") + string +
                 (i + 1 < enumStrings_.size() ? QStringLiteral("\",") : QStringLiteral("\";")));
@@ -395,8 +394,7 @@ void TEdsGenerator::groupReply(uint16_t step, bool good, const QByteArray& data)
         return;
     }
     if (item_ == 1) {
-        QString name = DecodeWindows1252(reader.bytes(reader.u8()));
-        name.replace(u'"', u'\'');
+        const QString name = EdsFieldText(DecodeWindows1252(reader.bytes(reader.u8())));
         entry_ = QStringLiteral("Group%1 = \"%2\", ").arg(instance_).arg(name);
     } else if (item_ == 2) {
         const uint16_t count = reader.u16();

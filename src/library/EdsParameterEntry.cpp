@@ -68,10 +68,7 @@ QString shortString(ByteReader& reader)
 
 QString quoted(const QString& text)
 {
-    // A double quote inside would end the field early for every EDS reader.
-    QString inner = text;
-    inner.replace(u'"', u'\'');
-    return u'"' + inner + u'"';
+    return u'"' + EdsFieldText(text) + u'"';
 }
 
 QString numberText(int code, Kind kind, const QByteArray& bytes)
@@ -87,7 +84,12 @@ QString numberText(int code, Kind kind, const QByteArray& bytes)
         return QString::number(value);
     }
     const auto type = converter(code);
-    type->SetValue({});
+    type->SetValue(QStringLiteral("0"));
+    // Bytes of another count than the type's are no value of it (a reply that ran short, or a
+    // data size the device reports wrongly): the field stays empty.
+    if (bytes.size() != type->ConvertValueToNetWorkFormat().size()) {
+        return {};
+    }
     type->ConvertFromNetWorkFormatToValue(bytes);
     QString raw = type->Value();
     return raw.replace(LocaleDecimalSeparator(), QStringLiteral("."));
@@ -155,6 +157,13 @@ std::optional<std::pair<ValueLayout, int>> valueLayout(const QByteArray& reply, 
 }
 
 }  // namespace
+
+QString EdsFieldText(QString text)
+{
+    text.replace(u'"', u'\'');
+    text.replace(u'$', u'S');
+    return text;
+}
 
 ParameterEntry BuildParameterEntry(int instance, int valueSize, const QByteArray& reply)
 {

@@ -28,4 +28,9 @@ struct ParameterEntry {
 // file reads the same everywhere.
 ParameterEntry BuildParameterEntry(int instance, int valueSize, const QByteArray& reply);
 
+// A text a device reported, fit to stand between the double quotes of an EDS field: a double
+// quote inside would end the field early, and a '$' would start a comment that swallows the
+// closing quote, so they become ' and S.
+QString EdsFieldText(QString text);
+
 }  // namespace corvix

@@ -351,6 +351,11 @@ TEST(EdsParameterEntry, ReadsEachTypeFromItsFullReply)
     // A long help text takes the reply past 256 bytes: every position is still read in full.
     InstanceReply longHelp;
     longHelp.help = QByteArray(250, 'h');
+    // A reply that ends inside the limits: the default is half there.
+    InstanceReply endsInLimits;
+    endsInLimits.limits = u16(0) + u16(3000) + char(100);
+    const QByteArray cutInLimits =
+        endsInLimits.bytes().left(endsInLimits.bytes().indexOf(endsInLimits.limits) + 5);
     const struct {
         const char* name;
         QByteArray reply;
@@ -375,6 +380,7 @@ TEST(EdsParameterEntry, ReadsEachTypeFromItsFullReply)
          {},
          {}},
         {"value only", u16(5), 2, ParameterEntryStatus::Malformed, {}, {}},
+        {"ends inside the limits", cutInLimits, 2, ParameterEntryStatus::Malformed, {}, {}},
         {"empty", {}, 2, ParameterEntryStatus::Malformed, {}, {}},
     };
     for (const auto& c : cases) {
@@ -394,6 +400,22 @@ TEST(EdsParameterEntry, ReadsEachTypeFromItsFullReply)
         EXPECT_TRUE(entry.lines[11].startsWith("\t1;"));
         EXPECT_TRUE(entry.lines[11].endsWith("$ Precision"));
     }
+}
+
+// Whatever the device reports, each text stays one field between its quotes: a double quote
+// would end it early and a '$' would start a comment that takes the closing quote with it.
+TEST(EdsParameterEntry, DeviceTextsStayInsideTheirQuotes)
+{
+    InstanceReply reply;
+    reply.name = "Price \"net\"";
+    reply.units = "$/h";
+    const ParameterEntry entry = BuildParameterEntry(7, 2, reply.bytes());
+    ASSERT_EQ(entry.status, ParameterEntryStatus::Written);
+    EXPECT_TRUE(entry.lines[5].startsWith("\t\"Price 'net'\", ")) << entry.lines[5].toStdString();
+    EXPECT_TRUE(entry.lines[6].startsWith("\t\"S/h\", ")) << entry.lines[6].toStdString();
+    const QByteArray normalised = NormaliseEdsText(entry.lines.join("\r\n").toLatin1());
+    EXPECT_EQ(normalised.count('"') % 2, 0);
+    EXPECT_TRUE(normalised.contains("\"S/h\",\"Motor speed\"")) << normalised.toStdString();
 }
 
 }  // namespace
