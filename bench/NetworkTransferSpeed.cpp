@@ -21,6 +21,7 @@
 #include "network/NetworkCompare.h"
 #include "network/NetworkCopy.h"
 #include "network/NetworkTransfer.h"
+#include "support/OnlineDemoNetwork.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,17 +35,10 @@
 #include <optional>
 
 using namespace corvix;
+using namespace corvix::bench;
 using namespace corvix::sim;
 
 namespace {
-
-// drivers/serial: the adapter gets this pause after every request.
-constexpr double DriverPauseMs = 10.0;
-
-void Spin(const std::function<bool()>& done)
-{
-    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
 
 // A library folder with the EDS files of the demo nodes under their keys.
 QString DemoLibrary(const QTemporaryDir& folder)
@@ -128,7 +122,7 @@ void UploadDemoNetworkSerial(benchmark::State& state)
             double(pty.adapter().bytesReceived() + pty.adapter().bytesSent() - bytesBefore);
         runMs += ms;
         lineBytes += bytes;
-        floorMs += bytes * SerialAdapter::ByteTimeUs / 1000 + runRequests * DriverPauseMs;
+        floorMs += SerialFloorMs(bytes, runRequests, 11);
 
         QElapsedTimer compareClock;
         compareClock.start();
