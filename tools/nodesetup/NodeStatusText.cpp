@@ -72,6 +72,7 @@ QString NodeGeneralStatusText(std::uint8_t code)
          "Invalid attribute value list: The service is returning the list of attributes "
          "supplied with status information for those attributes that were invalid."},
         {0x1F, "Vendor specific error: A vendor specific error has been encountered."},
+        // CIP's own description of this status; "this specification" is the CIP one.
         {0x20,
          "Invalid parameter: A parameter associated with the request was invalid. This "
          "code is used when a parameter does not meet the requirements of this "
