@@ -35,6 +35,11 @@ QString directionName(MapDirection direction)
     return direction == MapDirection::Input ? QStringLiteral("input") : QStringLiteral("output");
 }
 
+QString bytesText(int64_t count)
+{
+    return count == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(count);
+}
+
 QString number(double value)
 {
     return QString::number(value, 'f', value < 10 ? 2 : 1);
@@ -78,20 +83,28 @@ private:
         const int isd = cfg_.InterscanDelay;
         const int ratio = std::max<int>(cfg_.BackgroundPollRatio, 1);
         const bool background = hasBackgroundNodes();
-        const double slowestVisitMs = t.ScanMsWorst * (background ? ratio : 1);
-        if (!check_.Connections.isEmpty() && epr < slowestVisitMs) {
-            const QString visit =
-                background ? QStringLiteral("a background node is polled every %1 ms (%2 ms "
-                                            "worst-case scan times the background poll ratio %3)")
-                                 .arg(number(slowestVisitMs), number(t.ScanMsWorst))
-                                 .arg(ratio)
-                           : QStringLiteral("a worst-case scan takes %1 ms")
-                                 .arg(number(slowestVisitMs));
+        if (!check_.Connections.isEmpty() && epr < t.ScanMsWorst) {
             add(TFindingSeverity::Error, "epr-timeout", -1,
-                QStringLiteral("The expected packet rate is %1 ms, but %2: nodes will time out "
-                               "(status 72). Raise the expected packet rate above %3 ms.")
+                QStringLiteral("The expected packet rate is %1 ms, but a worst-case scan takes "
+                               "%2 ms: nodes will time out (status 72). Raise the expected packet "
+                               "rate above %2 ms or shorten the interscan delay.")
                     .arg(epr)
-                    .arg(visit, number(slowestVisitMs)));
+                    .arg(number(t.ScanMsWorst)));
+        } else if (background && epr < t.ScanMsWorst * ratio) {
+            // The interscan delays alone are the part of the wait a user sees at once.
+            const QString delays =
+                ratio * isd > epr ? QStringLiteral(" (the %1 interscan delays alone take %2 ms)")
+                                        .arg(ratio)
+                                        .arg(ratio * isd)
+                                  : QString();
+            add(TFindingSeverity::Error, "background-slow", -1,
+                QStringLiteral("Background nodes are polled once every %1 scans, every %2 ms%3, "
+                               "longer than the expected packet rate of %4 ms: they will time "
+                               "out (status 72). Lower the background poll ratio or raise the "
+                               "expected packet rate.")
+                    .arg(ratio)
+                    .arg(number(t.ScanMsWorst * ratio), delays)
+                    .arg(epr));
         }
         if (isd < ShortInterscanDelayMs) {
             add(TFindingSeverity::Warning, "isd-short", -1,
@@ -99,16 +112,6 @@ private:
                                "get too little bus time for their requests.")
                     .arg(isd)
                     .arg(ShortInterscanDelayMs));
-        }
-        if (background && ratio * isd > epr) {
-            add(TFindingSeverity::Warning, "background-slow", -1,
-                QStringLiteral("Background nodes wait %1 interscan delays of %2 ms = %3 ms "
-                               "between polls, longer than the expected packet rate of %4 ms: "
-                               "they may time out.")
-                    .arg(ratio)
-                    .arg(isd)
-                    .arg(ratio * isd)
-                    .arg(epr));
         }
         if (t.LoadPercentWorst > BusLoadLimitPercent) {
             add(TFindingSeverity::Warning, "bus-load", -1,
@@ -200,6 +203,8 @@ private:
         }
         const bool shared = (entry.EntryFlags & ScanListSharedInputs) != 0;
         const bool cyclic = (entry.ConnectionFlags & ScanListCyclic) != 0;
+        // With a polled connection the poll carries the outputs; the other connection sends none.
+        const bool polled = (entry.ConnectionFlags & ScanListPolled) != 0;
         const struct {
             uint8_t flags;
             const char* name;
@@ -214,7 +219,7 @@ private:
              node.PollOutputSize, !shared},
             {uint8_t(ScanListChangeOfState | ScanListCyclic), cyclic ? "cyclic" : "change-of-state",
              entry.CosRxSize, entry.CosTxSize, cyclic ? node.CyclicInputSize : node.CosInputSize,
-             cyclic ? node.CyclicOutputSize : node.CosOutputSize, !shared},
+             cyclic ? node.CyclicOutputSize : node.CosOutputSize, !shared && !polled},
         };
         for (const auto& c : connections) {
             // A file that gives no size for the connection says nothing to compare with.
@@ -223,14 +228,12 @@ private:
             }
             QStringList differences;
             if (c.rx != c.edsRx) {
-                differences << QStringLiteral("Rx %1 bytes where the EDS file gives %2")
-                                   .arg(c.rx)
-                                   .arg(c.edsRx);
+                differences << QStringLiteral("Rx %1 where the EDS file gives %2")
+                                   .arg(bytesText(c.rx), bytesText(c.edsRx));
             }
             if (c.withTx && c.tx != c.edsTx) {
-                differences << QStringLiteral("Tx %1 bytes where the EDS file gives %2")
-                                   .arg(c.tx)
-                                   .arg(c.edsTx);
+                differences << QStringLiteral("Tx %1 where the EDS file gives %2")
+                                   .arg(bytesText(c.tx), bytesText(c.edsTx));
             }
             if (!differences.isEmpty()) {
                 add(TFindingSeverity::Error, "size-mismatch", entry.MacId,
@@ -301,11 +304,11 @@ private:
         for (const uint8_t type : MessageTypes) {
             if (MessageInUse(entry, direction, type) && !MessageMapped(entry, direction, type)) {
                 add(TFindingSeverity::Warning, "map-missing", entry.MacId,
-                    QStringLiteral("Node %1: its %2 %3 data (%4 bytes) is not mapped: it never "
+                    QStringLiteral("Node %1: its %2 %3 data (%4) is not mapped: it never "
                                    "reaches the scanner's memory table.")
                         .arg(entry.MacId)
-                        .arg(messageName(type), directionName(direction))
-                        .arg(MessageDataBytes(entry, direction, type)));
+                        .arg(messageName(type), directionName(direction),
+                             bytesText(MessageDataBytes(entry, direction, type))));
             }
         }
     }
@@ -334,13 +337,12 @@ private:
         if (end > table.Bits()) {
             add(TFindingSeverity::Error, "map-past-table", mac,
                 QStringLiteral("Node %1: its %2 (bits %3 to %4) runs past the end of %5 "
-                               "(%6 bytes).")
+                               "(%6).")
                     .arg(mac)
                     .arg(slotName(slot, direction))
                     .arg(first)
                     .arg(end - 1)
-                    .arg(table.Name)
-                    .arg(table.Bytes));
+                    .arg(table.Name, bytesText(table.Bytes)));
         }
         if (first < table.ReadOnlyBits) {
             add(TFindingSeverity::Error, "map-read-only", mac,
