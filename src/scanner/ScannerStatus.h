@@ -1,10 +1,8 @@
 #pragma once
 
-#include "link/RequestChannel.h"
-#include "link/StepMachine.h"
+#include "link/SingleRequest.h"
 
 #include <QList>
-#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -38,49 +36,25 @@ TScannerStatus DecodeScannerStatus(const QByteArray& data, int scannerMacId);
 inline constexpr uint32_t ScannerStatusTag = 1;
 inline constexpr char ScannerStatusPath[] = "20 90 24 01 30 0C";
 
-// Reads the scanner's status once: a step machine of one request with its own time limit, so
-// a silent scanner ends the read instead of hanging it. finished(true) when the status came;
-// Status() then holds it. finished(false) otherwise, with ErrorText() saying why:
-//   - no reply (the driver's failure or our time limit): "The requested module was not
-//     available on the network";
-//   - an error reply: its data length in decimal, two blanks and the status text of its first
-//     data byte.
-// Stop() and the network going offline end a read without a word (empty ErrorText); a reply
-// that comes afterwards is ignored.
-class TScannerStatusRead final : public StepMachine {
+// Reads the scanner's status once (TSingleRequest says how it ends); Status() holds it after
+// finished(true).
+class TScannerStatusRead final : public TSingleRequest {
     Q_OBJECT
 public:
-    explicit TScannerStatusRead(RequestChannel* channel,
-                                StepClock& clock = SystemStepClock::Instance(),
-                                QObject* parent = nullptr);
-    ~TScannerStatusRead() override;
+    using TSingleRequest::TSingleRequest;
 
     // Sends the request; false (and nothing sent) while a read is on, when the channel cannot
     // send (the link has told the user why) or the network is offline.
     bool Read(int scannerMacId);
 
     const TScannerStatus& Status() const { return status_; }
-    const QString& ErrorText() const { return error_; }
-
-    static inline int ReplyTimeLimitMs = 10000;
 
 protected:
-    void TimedOut() override;
-    void StopRequested() override;
-    void Ticked() override;
+    void Replied(const QByteArray& data) override;
 
 private:
-    void replied(int number, const ChannelReply& reply);
-    void endRun(bool completed);
-    bool online() const;
-
-    QPointer<RequestChannel> channel_;
     int macId_ = 0;
-    int sentNumber_ = 0;
-    int awaited_ = 0;
-    RequestHandle pending_;
     TScannerStatus status_;
-    QString error_;
 };
 
 }  // namespace corvix

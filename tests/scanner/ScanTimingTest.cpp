@@ -16,14 +16,10 @@ TEST(ScanTiming, FramesAndBitsOfMessagesOfEverySize)
         TFrameCost io;
         TFrameCost explicitMessage;
     } cases[] = {
-        {0, {1, 47, 55}, {1, 47, 55}},
-        {1, {1, 55, 65}, {1, 55, 65}},
-        {7, {1, 103, 125}, {1, 103, 125}},
-        {8, {1, 111, 135}, {1, 111, 135}},
-        {9, {2, 182, 220}, {4, 340, 410}},
-        {14, {2, 222, 270}, {6, 514, 620}},
-        {15, {3, 285, 345}, {6, 522, 630}},
-        {255, {37, 4075, 4955}, {86, 7802, 9430}},
+        {0, {1, 47, 55}, {1, 47, 55}},      {1, {1, 55, 65}, {1, 55, 65}},
+        {7, {1, 103, 125}, {1, 103, 125}},  {8, {1, 111, 135}, {1, 111, 135}},
+        {9, {2, 182, 220}, {4, 340, 410}},  {14, {2, 222, 270}, {6, 514, 620}},
+        {15, {3, 285, 345}, {6, 522, 630}}, {255, {37, 4075, 4955}, {86, 7802, 9430}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -125,11 +121,11 @@ TEST(ScanTiming, WhatASceneSendsAndInWhichOrder)
     for (const TConnectionTiming& c : connections) {
         order.append({c.MacId, c.Connection});
     }
-    EXPECT_EQ(order, (QList<std::pair<int, TTimedConnection>>{
-                         {3, TTimedConnection::Poll},
-                         {9, TTimedConnection::Poll},
-                         {11, TTimedConnection::Cyclic},
-                         {12, TTimedConnection::ChangeOfState}}));
+    EXPECT_EQ(order,
+              (QList<std::pair<int, TTimedConnection>>{{3, TTimedConnection::Poll},
+                                                       {9, TTimedConnection::Poll},
+                                                       {11, TTimedConnection::Cyclic},
+                                                       {12, TTimedConnection::ChangeOfState}}));
     EXPECT_DOUBLE_EQ(connections[0].PerScan, 1);
     EXPECT_TRUE(connections[1].Background);
     EXPECT_DOUBLE_EQ(connections[1].PerScan, 0.25);
