@@ -81,12 +81,13 @@ private:
         const double slowestVisitMs = t.ScanMsWorst * (background ? ratio : 1);
         if (!check_.Connections.isEmpty() && epr < slowestVisitMs) {
             const QString visit =
-                background ? QStringLiteral("a background node is polled every %1 ms (%2 ms "
-                                            "worst-case scan times the background poll ratio %3)")
-                                 .arg(number(slowestVisitMs), number(t.ScanMsWorst))
-                                 .arg(ratio)
-                           : QStringLiteral("a worst-case scan takes %1 ms")
-                                 .arg(number(slowestVisitMs));
+                background
+                    ? QStringLiteral(
+                          "a background node is polled every %1 ms (%2 ms "
+                          "worst-case scan times the background poll ratio %3)")
+                          .arg(number(slowestVisitMs), number(t.ScanMsWorst))
+                          .arg(ratio)
+                    : QStringLiteral("a worst-case scan takes %1 ms").arg(number(slowestVisitMs));
             add(TFindingSeverity::Error, "epr-timeout", -1,
                 QStringLiteral("The expected packet rate is %1 ms, but %2: nodes will time out "
                                "(status 72). Raise the expected packet rate above %3 ms.")

@@ -22,8 +22,8 @@ QString FindingSeverityText(TFindingSeverity severity);
 
 struct TScanListFinding {
     TFindingSeverity Severity = TFindingSeverity::Warning;
-    QString Code;     // stable, for scripts: "epr-timeout", "map-overlap", ...
-    int MacId = -1;   // the scan-list node it is about; -1 for the scanner's settings
+    QString Code;    // stable, for scripts: "epr-timeout", "map-overlap", ...
+    int MacId = -1;  // the scan-list node it is about; -1 for the scanner's settings
     QString Text;
 
     bool operator==(const TScanListFinding&) const = default;

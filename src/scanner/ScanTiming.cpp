@@ -62,7 +62,7 @@ double BitTimeUs(int rateKbit)
 int RateKbitFromCode(int code)
 {
     return code >= 0 && code < int(DeviceNetRatesKbit.size()) ? DeviceNetRatesKbit[size_t(code)]
-                                                                : 0;
+                                                              : 0;
 }
 
 TFrameCost& TFrameCost::operator+=(const TFrameCost& other)
@@ -127,9 +127,8 @@ QList<TConnectionTiming> ScanConnections(const TDevScannerCfgClass& cfg, int sca
             timed.append(&entry);
         }
     }
-    std::stable_sort(timed.begin(), timed.end(), [](const auto* a, const auto* b) {
-        return a->MacId < b->MacId;
-    });
+    std::stable_sort(timed.begin(), timed.end(),
+                     [](const auto* a, const auto* b) { return a->MacId < b->MacId; });
 
     QList<TConnectionTiming> connections;
     const auto has = [](const TScanListEntry* entry, uint8_t flag) {
@@ -192,8 +191,7 @@ QList<TConnectionTiming> ScanConnections(const TDevScannerCfgClass& cfg, int sca
         between.PerSecondBest = 1000.0 / std::max<int>(entry->HeartbeatTime, 1);
         between.PerSecondWorst =
             cyclic ? between.PerSecondBest
-                   : std::max(between.PerSecondBest,
-                              1000.0 / std::max<int>(entry->InhibitTime, 1));
+                   : std::max(between.PerSecondBest, 1000.0 / std::max<int>(entry->InhibitTime, 1));
         connections.append(between);
     }
     return connections;

@@ -48,10 +48,10 @@ QString TimedConnectionText(TTimedConnection connection);
 
 struct TConnectionTiming {
     TTimedConnection Connection = TTimedConnection::Poll;
-    int MacId = 0;     // the node; the scanner's own for the strobe request
-    int TxBytes = 0;   // scanner to node
-    int RxBytes = 0;   // node to scanner
-    bool Background = false;  // polled at the background rate
+    int MacId = 0;              // the node; the scanner's own for the strobe request
+    int TxBytes = 0;            // scanner to node
+    int RxBytes = 0;            // node to scanner
+    bool Background = false;    // polled at the background rate
     bool Acknowledged = false;  // change of state or cyclic with an ack time
     // Strobe and poll: the frames of one exchange in a scan. Change of state and cyclic: one
     // exchange (the node's message, the scanner's when it sends data, and the acknowledges).
