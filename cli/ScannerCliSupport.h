@@ -63,6 +63,13 @@ struct ScannerOptions {
     QCommandLineOption type{QStringLiteral("type"),
                             QStringLiteral("unmap: poll, strobe, cos or cyclic."),
                             QStringLiteral("TYPE")};
+    QCommandLineOption rate{QStringLiteral("rate"),
+                            QStringLiteral("check: the data rate to judge at, 125, 250 or 500 "
+                                           "kbit/s (default 125)."),
+                            QStringLiteral("KBIT")};
+    QCommandLineOption png{QStringLiteral("png"),
+                           QStringLiteral("check: also write the picture of one scan cycle."),
+                           QStringLiteral("FILE")};
     QCommandLineOption retries{QStringLiteral("retries"),
                                QStringLiteral("settings: transmit retries, 0..255."),
                                QStringLiteral("N")};
@@ -84,5 +91,10 @@ int ShowIoMap(const TDeviceNetWork& network, int scannerMac, MapFormat format);
 int AutomapNode(TDeviceNetWork& network, int scannerMac, int nodeMac, const QString& align);
 // Frees the node's mappings of one message type, in both directions.
 int UnmapNode(TDeviceNetWork& network, int scannerMac, int nodeMac, const QString& type);
+// The scan time, bus load and findings of the scanner at the rate, and the scan cycle picture
+// when pngPath is given: ExitSuccess without errors, ExitFailed with errors, ExitUsage when
+// the check could not be made.
+int CheckScanner(const TDeviceNetWork& network, int scannerMac, int rateKbit, bool json,
+                 const QString& pngPath);
 
 }  // namespace corvix::cli

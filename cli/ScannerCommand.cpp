@@ -3,14 +3,18 @@
 #include "CliSupport.h"
 #include "ScannerCliSupport.h"
 #include "base/CorvixError.h"
+#include "scanner/ScanTiming.h"
+
+#include <algorithm>
 
 namespace corvix::cli {
 
 void ScannerOptions::addTo(QCommandLineParser& parser)
 {
     network.addTo(parser, true);
-    parser.addOptions({node, poll, strobe, cos, cyclic, pollRate, heartbeat, ack, inhibit, keys,
-                       inactive, noAutomap, isd, bpr, epr, retries, csv, align, type});
+    parser.addOptions({node, poll,    strobe, cos,      cyclic,    pollRate, heartbeat,
+                       ack,  inhibit, keys,   inactive, noAutomap, isd,      bpr,
+                       epr,  retries, csv,    align,    type,      rate,     png});
 }
 
 namespace {
@@ -23,6 +27,19 @@ std::optional<int> NodeOption(const QCommandLineParser& parser, const ScannerOpt
         return std::nullopt;
     }
     return int(*mac);
+}
+
+std::optional<int> RateOption(const QCommandLineParser& parser, const ScannerOptions& options)
+{
+    if (!parser.isSet(options.rate)) {
+        return DefaultRateKbit;
+    }
+    const auto rate = ParseNumber(parser.value(options.rate));
+    if (!rate || std::ranges::find(DeviceNetRatesKbit, int(*rate)) == DeviceNetRatesKbit.end()) {
+        PrintError(QStringLiteral("--rate takes 125, 250 or 500 (kbit/s)."));
+        return std::nullopt;
+    }
+    return int(*rate);
 }
 
 int Remove(TDeviceNetWork& network, int scannerMac, int nodeMac)
@@ -107,12 +124,15 @@ int RunScanner(const QStringList& arguments)
         "address.\n"
         "  automap FILE.net --mac S --node M [--align pack|byte|word|dword]\n"
         "  unmap FILE.net --mac S --node M --type poll|strobe|cos|cyclic\n"
+        "  check FILE.net --mac S [--rate 125|250|500] [--json] [--png FILE]\n"
+        "    Scan time, bus load and the faults a download would show; exit status 0 without\n"
+        "    errors, 1 with errors, 2 when the check cannot be made.\n"
         "Transfers to and from the scanner: corvix online ... scanner upload|download."));
     ScannerOptions options;
     options.addTo(parser);
     parser.addPositionalArgument(QStringLiteral("ACTION"),
-                                 QStringLiteral("show, add, remove, settings, map, automap or "
-                                                "unmap."));
+                                 QStringLiteral("show, add, remove, settings, map, automap, "
+                                                "unmap or check."));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The network file."));
     if (const auto done = ParseCommandLine(parser, arguments)) {
         return *done;
@@ -120,11 +140,11 @@ int RunScanner(const QStringList& arguments)
     const QStringList positional = parser.positionalArguments();
     const QString action = positional.value(0);
     static const QStringList actions = {"show", "add",     "remove", "settings",
-                                        "map",  "automap", "unmap"};
+                                        "map",  "automap", "unmap",  "check"};
     if (!actions.contains(action)) {
         PrintError(
             QStringLiteral("scanner needs an ACTION: show, add, remove, settings, map, "
-                           "automap or unmap."));
+                           "automap, unmap or check."));
         return ExitUsage;
     }
     if (positional.size() != 2) {
@@ -141,9 +161,17 @@ int RunScanner(const QStringList& arguments)
     if (withNode && !(nodeMac = NodeOption(parser, options))) {
         return ExitUsage;
     }
+    std::optional<int> rate;
+    if (action == QLatin1String("check") && !(rate = RateOption(parser, options))) {
+        return ExitUsage;
+    }
     const auto network = OpenNetwork(positional.at(1), LibraryFolder(parser, options.network));
     if (!network) {
-        return ExitFailed;
+        return action == QLatin1String("check") ? ExitUsage : ExitFailed;
+    }
+    if (action == QLatin1String("check")) {
+        return CheckScanner(*network, *scannerMac, *rate, parser.isSet(options.network.json),
+                            parser.value(options.png));
     }
     if (action == QLatin1String("show")) {
         return ShowScanner(*network, *scannerMac, parser.isSet(options.network.json));

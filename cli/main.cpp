@@ -64,9 +64,16 @@ int run(const QStringList& arguments)
 
 }  // namespace
 
-// Whether the command named on the command line (its first word that is no option) paints.
+// Whether the command named on the command line (its first word that is no option) paints, or
+// the command line asks for a picture (--png FILE) from a command that otherwise does not.
 bool CommandPaints(int argc, char* argv[])
 {
+    for (int i = 1; i < argc; ++i) {
+        const QString word = QString::fromLocal8Bit(argv[i]);
+        if (word == QLatin1String("--png") || word.startsWith(QLatin1String("--png="))) {
+            return true;
+        }
+    }
     for (int i = 1; i < argc; ++i) {
         const QString word = QString::fromLocal8Bit(argv[i]);
         if (!word.startsWith(u'-')) {

@@ -590,4 +590,74 @@ TEST(ScannerStatusCli, PrintsTheModeAndTheFaultedNodes)
     EXPECT_EQ(status({}).exitCode, 2);
 }
 
+TEST_F(ScannerCli, CheckPrintsTheTimingAndTheFindingsAndExitsOnErrors)
+{
+    for (const char* node : {"5", "9"}) {
+        ASSERT_EQ(
+            scanner(QStringLiteral("add"), net, {QStringLiteral("--node"), QLatin1String(node)})
+                .exitCode,
+            0);
+    }
+    const auto check = [&](const QStringList& options) {
+        return scanner(QStringLiteral("check"), net,
+                       QStringList{QStringLiteral("--json")} + options);
+    };
+    const CliRun clean = check({QStringLiteral("--rate"), QStringLiteral("250")});
+    ASSERT_EQ(clean.exitCode, 0) << clean.err.toStdString();
+    const QJsonObject json = QJsonDocument::fromJson(clean.outBytes).object();
+    EXPECT_EQ(json[QStringLiteral("rate_kbit")].toInt(), 250);
+    EXPECT_TRUE(json[QStringLiteral("findings")].toArray().isEmpty());
+    // The sensor at 9 is strobed with one byte: the strobe request, then its answer.
+    const QJsonArray connections = json[QStringLiteral("connections")].toArray();
+    ASSERT_EQ(connections.size(), 3);
+    const QJsonObject strobe = connections[1].toObject();
+    EXPECT_EQ(strobe[QStringLiteral("connection")].toString(), QStringLiteral("strobe"));
+    EXPECT_EQ(strobe[QStringLiteral("node")].toInt(), 9);
+    EXPECT_EQ(strobe[QStringLiteral("frames")].toInt(), 1);
+    EXPECT_EQ(strobe[QStringLiteral("bits_best")].toInt(), 55);
+    EXPECT_EQ(strobe[QStringLiteral("bits_worst")].toInt(), 65);
+    EXPECT_EQ(strobe[QStringLiteral("time_us_best")].toDouble(), 220);
+    EXPECT_EQ(strobe[QStringLiteral("time_us_worst")].toDouble(), 260);
+    for (const char* figure :
+         {"scan_ms_best", "scan_ms_worst", "load_percent_best", "load_percent_worst"}) {
+        EXPECT_GT(json[QLatin1String(figure)].toDouble(), 0) << figure;
+    }
+    EXPECT_EQ(json[QStringLiteral("rates")].toArray().size(), 3);
+
+    // An expected packet rate shorter than a scan is an error: exit 1, and the finding says so.
+    ASSERT_EQ(
+        scanner(QStringLiteral("settings"), net, {QStringLiteral("--epr"), QStringLiteral("5")})
+            .exitCode,
+        0);
+    const QString png = folder.filePath(QStringLiteral("cycle.png"));
+    const CliRun faulty = check({QStringLiteral("--png"), png});
+    EXPECT_EQ(faulty.exitCode, 1);
+    const QJsonObject finding =
+        QJsonDocument::fromJson(faulty.outBytes)[QStringLiteral("findings")][0].toObject();
+    EXPECT_EQ(finding[QStringLiteral("severity")].toString(), QStringLiteral("error"));
+    EXPECT_EQ(finding[QStringLiteral("code")].toString(), QStringLiteral("epr-timeout"));
+    EXPECT_TRUE(finding[QStringLiteral("node")].isNull());
+    QFile picture(png);
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(picture.read(8).startsWith("\x89PNG"));
+
+    // What cannot be checked is neither clean nor faulty.
+    const struct {
+        const char* name;
+        QStringList arguments;
+    } troubles[] = {
+        {"unknown rate",
+         {QStringLiteral("--mac"), QStringLiteral("0"), QStringLiteral("--rate"),
+          QStringLiteral("300")}},
+        {"no scanner", {QStringLiteral("--mac"), QStringLiteral("5")}},
+    };
+    for (const auto& t : troubles) {
+        EXPECT_EQ(RunCorvix(QStringList{QStringLiteral("scanner"), QStringLiteral("check"), net} +
+                            t.arguments)
+                      .exitCode,
+                  2)
+            << t.name;
+    }
+}
+
 }  // namespace
