@@ -19,6 +19,7 @@ namespace corvix {
 class TDeviceNetDevice;
 class TDeviceNetWork;
 class TIOConfigForm;
+class TScanListCheckForm;
 class TScanListTransfer;
 
 // The scan list page of a scanner's device window: the network's nodes the scanner does not
@@ -47,6 +48,11 @@ public:
     // The scan-rate question before a download or a save of the device file: true when the
     // settings are fine or the user goes on anyway.
     bool ScanRateAccepted();
+    // The scan list check before a download, at the check window's rate when it is open: true
+    // when it finds no errors or the user downloads anyway.
+    bool ScanListCheckAccepted();
+    // Opens the page's check window, or brings it to the front.
+    void OpenCheck();
     bool Idle() const;
     // The scanner left the network: the transfer ends without a word.
     void AbandonTransfer();
@@ -64,6 +70,8 @@ public:
     QPushButton& UploadButton() const { return *upload_; }
     QPushButton& DownloadButton() const { return *download_; }
     QPushButton& EditSlaveButton() const { return *editSlave_; }
+    QPushButton& CheckButton() const { return *check_; }
+    TScanListCheckForm* CheckWindow() const;
     QCheckBox& AutomapCheck() const { return *automap_; }
     QSpinBox& InterscanDelayBox() const { return *interscanDelay_; }
     QSpinBox& BackgroundPollRatioBox() const { return *backgroundPollRatio_; }
@@ -93,6 +101,9 @@ private:
                       TDeviceNetDevice* shownNode);
     void automap(const QList<TDeviceNetDevice*>& nodes);
     void updateEditSlave();
+    // The I/O configuration dialog of a scan list node, as a double click on it opens it.
+    void editEntry(int macId);
+    void refreshCheck();
     bool startTransfer(bool upload);
     void transferFinished();
     void closeProgress();
@@ -102,6 +113,7 @@ private:
     TDeviceNetDevice* scanner_;
     std::unique_ptr<TScanListTransfer> transfer_;
     QPointer<TScannerProgressform> progress_;
+    QPointer<TScanListCheckForm> checkWindow_;
     TScanListView view_;
     bool refreshing_ = false;
     bool refreshAgain_ = false;
@@ -111,6 +123,7 @@ private:
 
     QPushButton* upload_;
     QPushButton* download_;
+    QPushButton* check_;
     QListWidget* available_;
     QListWidget* added_;
     QPushButton* add_;
