@@ -4,6 +4,7 @@
 #include "device/DeviceNetDevice.h"
 #include "network/DeviceNetWork.h"
 #include "paint/ScanCyclePicture.h"
+#include "scanner/ui/BoldCaption.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -110,15 +111,6 @@ QTableWidget* Table(const QStringList& columns, QWidget* parent)
     return table;
 }
 
-QLabel* Caption(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    return label;
-}
-
 }  // namespace
 
 QString ScanListErrorsQuestion(const TScanListCheck& check)
@@ -161,7 +153,6 @@ TScanListCheckForm::TScanListCheckForm(TDeviceNetWork* network, TDeviceNetDevice
 {
     const QString name = scanner_->Name.isEmpty() ? scanner_->ProductName : scanner_->Name;
     setWindowTitle(QStringLiteral("Scan List Check - ") + name);
-    setModal(false);
     setSizeGripEnabled(true);
     resize(1000, 760);
 
@@ -228,12 +219,12 @@ TScanListCheckForm::TScanListCheckForm(TDeviceNetWork* network, TDeviceNetDevice
     auto* topLayout = new QHBoxLayout(top);
     topLayout->setContentsMargins(0, 0, 0, 0);
     auto* figuresColumn = new QVBoxLayout;
-    figuresColumn->addWidget(Caption(QStringLiteral("Scanner figures"), top));
+    figuresColumn->addWidget(BoldCaption(QStringLiteral("Scanner figures"), top));
     figuresColumn->addWidget(figures_);
     figuresColumn->addStretch();
     auto* findingsColumn = new QVBoxLayout;
     auto* findingsCaption = new QHBoxLayout;
-    findingsCaption->addWidget(Caption(QStringLiteral("Findings"), top));
+    findingsCaption->addWidget(BoldCaption(QStringLiteral("Findings"), top));
     findingsCaption->addWidget(summary_, 1);
     findingsColumn->addLayout(findingsCaption);
     findingsColumn->addWidget(findings_, 1);
@@ -243,7 +234,7 @@ TScanListCheckForm::TScanListCheckForm(TDeviceNetWork* network, TDeviceNetDevice
     auto* bottom = new QWidget(this);
     auto* bottomLayout = new QVBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
-    bottomLayout->addWidget(Caption(QStringLiteral("Connections at the chosen rate"), bottom));
+    bottomLayout->addWidget(BoldCaption(QStringLiteral("Connections at the chosen rate"), bottom));
     bottomLayout->addWidget(connections_, 1);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);

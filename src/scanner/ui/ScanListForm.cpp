@@ -13,6 +13,7 @@
 #include "scanner/ScanListMapping.h"
 #include "scanner/ScanListTransfer.h"
 #include "scanner/ScanRateCheck.h"
+#include "scanner/ui/BoldCaption.h"
 #include "scanner/ui/IoConfigForm.h"
 #include "scanner/ui/KeyMismatchForm.h"
 #include "scanner/ui/NodeIcon.h"
@@ -47,15 +48,6 @@ QSpinBox* SettingBox(int maximum, QWidget* parent)
     box->setRange(0, maximum);
     box->setMinimumWidth(75);
     return box;
-}
-
-QLabel* ListCaption(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    return label;
 }
 
 }  // namespace
@@ -101,7 +93,7 @@ TScanListForm::TScanListForm(TDeviceNetWork* network, TDeviceNetDevice* scanner,
 
     auto* lists = new QHBoxLayout;
     auto* availableColumn = new QVBoxLayout;
-    availableColumn->addWidget(ListCaption(QStringLiteral("Available"), this));
+    availableColumn->addWidget(BoldCaption(QStringLiteral("Available"), this));
     availableColumn->addWidget(available_, 1);
     auto* buttons = new QVBoxLayout;
     buttons->addStretch();
@@ -112,7 +104,7 @@ TScanListForm::TScanListForm(TDeviceNetWork* network, TDeviceNetDevice* scanner,
     buttons->addWidget(editSlave_);
     buttons->addStretch();
     auto* addedColumn = new QVBoxLayout;
-    addedColumn->addWidget(ListCaption(QStringLiteral("Added"), this));
+    addedColumn->addWidget(BoldCaption(QStringLiteral("Added"), this));
     addedColumn->addWidget(added_, 1);
     // Each list gets half of the width beside the buttons.
     lists->addLayout(availableColumn, 1);

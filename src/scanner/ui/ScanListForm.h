@@ -25,7 +25,8 @@ class TScanListTransfer;
 // The scan list page of a scanner's device window: the network's nodes the scanner does not
 // scan ("Available") and those it does ("Added"), moved between the lists through the I/O
 // configuration dialog; the scanner-wide settings; and the upload and download of the scan list
-// with their progress window.
+// with their progress window. "Check..." opens the scan list check beside the page; it follows
+// the page's edits, and a download the check finds errors in asks first.
 //
 // After every transfer and whenever the page becomes active again, the identity keys of the
 // scan list are checked against the network's devices (the key mismatch dialog asks what to do
