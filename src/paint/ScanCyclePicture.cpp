@@ -256,8 +256,8 @@ private:
         const QRectF between = block(lane, busMs, busMs + std::max(0.0, betweenMs));
         if (between.width() > 0) {
             p_.fillRect(between, BetweenScansColour);
-            blockText(between, {QStringLiteral("COS/cyclic %1 %").arg(number(betweenPercent))},
-                      Ink);
+            const QString share = QStringLiteral("%1 %").arg(number(betweenPercent));
+            blockText(between, {QStringLiteral("COS/cyclic ") + share, share}, Ink);
         }
         const QRectF rest(between.right(), delay.top(), delay.right() - between.right(),
                           delay.height());
