@@ -93,7 +93,7 @@ public:
     {
         p_.save();
         p_.fillRect(rect_, Qt::white);
-        p_.setClipRect(rect_);
+        p_.setClipRect(rect_, p_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
         layout();
         paintTitle();
         if (check_.Connections.isEmpty()) {
@@ -118,7 +118,7 @@ private:
     {
         const QRectF area = rect_.adjusted(line_, line_ * 0.6, -line_, -line_ * 0.6);
         labelWidth_ = std::max({fm_.horizontalAdvance(QStringLiteral("Worst case")),
-                                fm_.horizontalAdvance(QStringLiteral("Bus load worst"))}) +
+                                fm_.horizontalAdvance(QStringLiteral("Time (ms)"))}) +
                       line_;
         left_ = area.left() + labelWidth_;
         right_ = area.right();
@@ -256,8 +256,8 @@ private:
         const QRectF between = block(lane, busMs, busMs + std::max(0.0, betweenMs));
         if (between.width() > 0) {
             p_.fillRect(between, BetweenScansColour);
-            blockText(between, {QStringLiteral("COS/cyclic %1 %").arg(number(betweenPercent))},
-                      Ink);
+            const QString share = QStringLiteral("%1 %").arg(number(betweenPercent));
+            blockText(between, {QStringLiteral("COS/cyclic ") + share, share}, Ink);
         }
         const QRectF rest(between.right(), delay.top(), delay.right() - between.right(),
                           delay.height());

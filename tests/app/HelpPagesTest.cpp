@@ -19,7 +19,8 @@ TEST(HelpPagesTest, EveryTopicTheProgramOpensExists)
                             "advanced.htm",
                             "scanlistdiagnostics.htm",
                             "quickconnect.htm",
-                            "scanlisttableslaveioconf.htm"};
+                            "scanlisttableslaveioconf.htm",
+                            "scanlistcheck.htm"};
     for (const char* topic : topics) {
         EXPECT_TRUE(HelpFolder.exists(QString::fromLatin1(topic))) << topic;
     }

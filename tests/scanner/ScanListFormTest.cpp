@@ -9,8 +9,10 @@
 #include "scanner/DevScannerCfg.h"
 #include "scanner/ui/IoConfigForm.h"
 #include "scanner/ui/KeyMismatchForm.h"
+#include "scanner/ui/ScanListCheckForm.h"
 #include "scanner/ui/ScanListForm.h"
 #include "scanner/ui/ScanRateCheckForm.h"
+#include "scanner/ui/ScannerProgressForm.h"
 #include "support/ModalDialog.h"
 #include "support/Screenshot.h"
 
@@ -20,8 +22,12 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTreeWidget>
+
+#include <optional>
 
 namespace corvix {
 namespace {
@@ -230,6 +236,97 @@ TEST_F(ScanListFormTest, ScanRateQuestionGuardsDownloadAndSave)
     window.SaveToFile();
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(prompt.fileRequests().isEmpty());
+}
+
+TEST_F(ScanListFormTest, DownloadAsksFirstWhenTheCheckFindsErrors)
+{
+    // A download opens its progress window first; offline it ends at once and the window waits
+    // for the event loop to delete it, so it still shows whether the download began.
+    const auto downloadBegan = [this] {
+        const bool began = !page->findChildren<TScannerProgressform*>().isEmpty();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return began;
+    };
+    const QString driveError = QStringLiteral(
+        "The scan list check found 1 error(s):\n\nNode 5: poll connection with Rx 6 bytes");
+    struct Case {
+        const char* name;
+        int driveRxSize;
+        int expectedPacketRate;
+        int checkWindowRate;  // 0: the check window is closed
+        std::optional<PromptButton> answer;
+        QString question;
+        bool downloads;
+    } const cases[] = {
+        {"no errors", 4, 75, 0, {}, {}, true},
+        {"an error, No", 6, 75, 0, PromptButton::No, driveError, false},
+        {"an error, Yes", 6, 75, 0, PromptButton::Yes, driveError, true},
+        // A worst-case scan of 11.5 ms outlasts the expected packet rate at 125 kbit/s only.
+        {"too slow at 125 kbit/s", 4, 11, 0, PromptButton::No,
+         QStringLiteral("The scan list check found 1 error(s):\n\nThe expected packet rate"),
+         false},
+        {"fast enough at the window's rate", 4, 11, 500, {}, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cfg().ScanList[cfg().FindEntryByMacId(5) - 1].PollRxSize = uint8_t(c.driveRxSize);
+        page->ExpectedPacketRateBox().setValue(c.expectedPacketRate);
+        if (c.checkWindowRate != 0) {
+            page->OpenCheck();
+            page->CheckWindow()->SetRateFromScanner(c.checkWindowRate);
+        }
+        if (c.answer) {
+            prompt.queueButton(*c.answer);
+        }
+        const qsizetype asked = prompt.questions().size();
+        page->DownloadScanList();
+        // Offline, a download that begins also tells that there is no driver: not asked here.
+        const QStringList texts = prompt.texts().mid(asked).filter(
+            QRegularExpression(QStringLiteral("^The scan list check")));
+        if (c.question.isEmpty()) {
+            EXPECT_TRUE(texts.isEmpty()) << texts.join(u'|').toStdString();
+        } else {
+            ASSERT_EQ(texts.size(), 1);
+            EXPECT_TRUE(texts[0].startsWith(c.question)) << texts[0].toStdString();
+            EXPECT_TRUE(texts[0].endsWith(QStringLiteral("\n\nDownload anyway?")));
+        }
+        EXPECT_EQ(downloadBegan(), c.downloads);
+    }
+}
+
+TEST_F(ScanListFormTest, CheckWindowFollowsThePageAndLeadsToTheNodesIoDialog)
+{
+    cfg().ScanList[cfg().FindEntryByMacId(5) - 1].PollRxSize = 6;  // more than the drive sends
+    page->RefreshScanner();
+    page->CheckButton().click();
+    TScanListCheckForm* window = page->CheckWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    page->CheckButton().click();
+    EXPECT_EQ(page->CheckWindow(), window);
+
+    // An edit on the page shows in the window at once.
+    const double scanMs = window->Check().Judged().ScanMsBest;
+    page->InterscanDelayBox().setValue(page->InterscanDelayBox().value() + 20);
+    EXPECT_NEAR(window->Check().Judged().ScanMsBest, scanMs + 20, 1e-6);
+
+    // The drive's finding opens the drive's I/O configuration, as a double click on it does.
+    QTreeWidget& findings = window->FindingsList();
+    QTreeWidgetItem* driveFinding = nullptr;
+    for (int row = 0; row < findings.topLevelItemCount(); ++row) {
+        if (findings.topLevelItem(row)->text(1) == QStringLiteral("5")) {
+            driveFinding = findings.topLevelItem(row);
+        }
+    }
+    ASSERT_NE(driveFinding, nullptr);
+    int answered = 0;
+    int shownRxSize = 0;
+    AnswerNextDialog<TIOConfigForm>(
+        answered, QStringLiteral("C&ancel"),
+        [&](TIOConfigForm& dialog) { shownRxSize = dialog.Values().PollRxSize; });
+    Q_EMIT findings.itemDoubleClicked(driveFinding, 2);
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(shownRxSize, 6);
 }
 
 TEST_F(ScanListFormTest, Screenshot)

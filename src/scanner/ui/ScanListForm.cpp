@@ -7,14 +7,17 @@
 #include "library/TDeviceNetLib.h"
 #include "network/DeviceIconFile.h"
 #include "network/DeviceNetWork.h"
+#include "network/ScanListCheck.h"
 #include "scanner/DevScannerCfg.h"
 #include "scanner/IoConfig.h"
 #include "scanner/ScanListMapping.h"
 #include "scanner/ScanListTransfer.h"
 #include "scanner/ScanRateCheck.h"
+#include "scanner/ui/BoldCaption.h"
 #include "scanner/ui/IoConfigForm.h"
 #include "scanner/ui/KeyMismatchForm.h"
 #include "scanner/ui/NodeIcon.h"
+#include "scanner/ui/ScanListCheckForm.h"
 #include "scanner/ui/ScanRateCheckForm.h"
 #include "scanner/ui/ScannerProgressForm.h"
 
@@ -47,15 +50,6 @@ QSpinBox* SettingBox(int maximum, QWidget* parent)
     return box;
 }
 
-QLabel* ListCaption(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    return label;
-}
-
 }  // namespace
 
 TScanListForm::TScanListForm(TDeviceNetWork* network, TDeviceNetDevice* scanner, QWidget* parent)
@@ -64,6 +58,7 @@ TScanListForm::TScanListForm(TDeviceNetWork* network, TDeviceNetDevice* scanner,
       scanner_(scanner),
       upload_(new QPushButton(QStringLiteral("Upload scanlist"), this)),
       download_(new QPushButton(QStringLiteral("Download scanlist"), this)),
+      check_(new QPushButton(QStringLiteral("Check..."), this)),
       available_(new QListWidget(this)),
       added_(new QListWidget(this)),
       add_(new QPushButton(QStringLiteral("Add ->"), this)),
@@ -98,7 +93,7 @@ TScanListForm::TScanListForm(TDeviceNetWork* network, TDeviceNetDevice* scanner,
 
     auto* lists = new QHBoxLayout;
     auto* availableColumn = new QVBoxLayout;
-    availableColumn->addWidget(ListCaption(QStringLiteral("Available"), this));
+    availableColumn->addWidget(BoldCaption(QStringLiteral("Available"), this));
     availableColumn->addWidget(available_, 1);
     auto* buttons = new QVBoxLayout;
     buttons->addStretch();
@@ -109,7 +104,7 @@ TScanListForm::TScanListForm(TDeviceNetWork* network, TDeviceNetDevice* scanner,
     buttons->addWidget(editSlave_);
     buttons->addStretch();
     auto* addedColumn = new QVBoxLayout;
-    addedColumn->addWidget(ListCaption(QStringLiteral("Added"), this));
+    addedColumn->addWidget(BoldCaption(QStringLiteral("Added"), this));
     addedColumn->addWidget(added_, 1);
     // Each list gets half of the width beside the buttons.
     lists->addLayout(availableColumn, 1);
@@ -136,6 +131,8 @@ TScanListForm::TScanListForm(TDeviceNetWork* network, TDeviceNetDevice* scanner,
     auto* transfers = new QHBoxLayout;
     transfers->addWidget(upload_);
     transfers->addWidget(download_);
+    transfers->addSpacing(12);
+    transfers->addWidget(check_);
     transfers->addStretch();
     transfers->addWidget(automap_);
 
@@ -146,6 +143,7 @@ TScanListForm::TScanListForm(TDeviceNetWork* network, TDeviceNetDevice* scanner,
 
     connect(upload_, &QPushButton::clicked, this, &TScanListForm::UploadScanList);
     connect(download_, &QPushButton::clicked, this, &TScanListForm::DownloadScanList);
+    connect(check_, &QPushButton::clicked, this, &TScanListForm::OpenCheck);
     connect(add_, &QPushButton::clicked, this, &TScanListForm::AddSelected);
     connect(remove_, &QPushButton::clicked, this, &TScanListForm::RemoveSelected);
     connect(addAll_, &QPushButton::clicked, this, &TScanListForm::AddAll);
@@ -203,6 +201,7 @@ void TScanListForm::refresh(bool checkKeys)
     fillList(*available_, view_.Available);
     fillList(*added_, view_.Added);
     updateEditSlave();
+    refreshCheck();
     refreshing_ = false;
     if (refreshAgain_) {
         const bool check = checkKeysAgain_;
@@ -265,6 +264,7 @@ void TScanListForm::settingChanged()
     // The scanner keeps the retries in one byte.
     cfg.TransmitRetries = uint8_t(transmitRetries_->value() & 0xFF);
     markEdited();
+    refreshCheck();
 }
 
 void TScanListForm::markEdited()
@@ -320,6 +320,17 @@ void TScanListForm::RemoveAll()
 {
     added_->selectAll();
     RemoveSelected();
+}
+
+void TScanListForm::editEntry(int macId)
+{
+    for (int row = 0; row < added_->count(); ++row) {
+        if (added_->item(row)->data(Qt::UserRole).toInt() == macId) {
+            added_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+            EditSlave();
+            return;
+        }
+    }
 }
 
 void TScanListForm::EditSlave()
@@ -430,8 +441,46 @@ void TScanListForm::UploadScanList()
 
 void TScanListForm::DownloadScanList()
 {
-    if (ScanRateAccepted()) {
+    if (ScanRateAccepted() && ScanListCheckAccepted()) {
         startTransfer(false);
+    }
+}
+
+bool TScanListForm::ScanListCheckAccepted()
+{
+    if (!scanner_->ScannerConfig) {
+        return true;
+    }
+    const int rateKbit =
+        checkWindow_ && checkWindow_->isVisible() ? checkWindow_->RateKbit() : DefaultRateKbit;
+    const TScanListCheck check = CheckScanList(*network_, scanner_->MacId, rateKbit);
+    return !check.HasErrors() || UserPrompt::current().confirmYesNo(ScanListErrorsQuestion(check));
+}
+
+TScanListCheckForm* TScanListForm::CheckWindow() const
+{
+    return checkWindow_;
+}
+
+void TScanListForm::OpenCheck()
+{
+    if (!checkWindow_) {
+        checkWindow_ = new TScanListCheckForm(network_, scanner_, this);
+        connect(checkWindow_, &TScanListCheckForm::editEntryRequested, this,
+                &TScanListForm::editEntry);
+    } else {
+        checkWindow_->Refresh();
+    }
+    checkWindow_->show();
+    checkWindow_->raise();
+    checkWindow_->activateWindow();
+}
+
+void TScanListForm::refreshCheck()
+{
+    // A hidden window is brought up to date when it is opened again.
+    if (checkWindow_ && checkWindow_->isVisible()) {
+        checkWindow_->Refresh();
     }
 }
 

@@ -19,12 +19,14 @@ namespace corvix {
 class TDeviceNetDevice;
 class TDeviceNetWork;
 class TIOConfigForm;
+class TScanListCheckForm;
 class TScanListTransfer;
 
 // The scan list page of a scanner's device window: the network's nodes the scanner does not
 // scan ("Available") and those it does ("Added"), moved between the lists through the I/O
 // configuration dialog; the scanner-wide settings; and the upload and download of the scan list
-// with their progress window.
+// with their progress window. "Check..." opens the scan list check beside the page; it follows
+// the page's edits, and a download the check finds errors in asks first.
 //
 // After every transfer and whenever the page becomes active again, the identity keys of the
 // scan list are checked against the network's devices (the key mismatch dialog asks what to do
@@ -47,6 +49,11 @@ public:
     // The scan-rate question before a download or a save of the device file: true when the
     // settings are fine or the user goes on anyway.
     bool ScanRateAccepted();
+    // The scan list check before a download, at the check window's rate when it is open: true
+    // when it finds no errors or the user downloads anyway.
+    bool ScanListCheckAccepted();
+    // Opens the page's check window, or brings it to the front.
+    void OpenCheck();
     bool Idle() const;
     // The scanner left the network: the transfer ends without a word.
     void AbandonTransfer();
@@ -64,6 +71,8 @@ public:
     QPushButton& UploadButton() const { return *upload_; }
     QPushButton& DownloadButton() const { return *download_; }
     QPushButton& EditSlaveButton() const { return *editSlave_; }
+    QPushButton& CheckButton() const { return *check_; }
+    TScanListCheckForm* CheckWindow() const;
     QCheckBox& AutomapCheck() const { return *automap_; }
     QSpinBox& InterscanDelayBox() const { return *interscanDelay_; }
     QSpinBox& BackgroundPollRatioBox() const { return *backgroundPollRatio_; }
@@ -93,6 +102,9 @@ private:
                       TDeviceNetDevice* shownNode);
     void automap(const QList<TDeviceNetDevice*>& nodes);
     void updateEditSlave();
+    // The I/O configuration dialog of a scan list node, as a double click on it opens it.
+    void editEntry(int macId);
+    void refreshCheck();
     bool startTransfer(bool upload);
     void transferFinished();
     void closeProgress();
@@ -102,6 +114,7 @@ private:
     TDeviceNetDevice* scanner_;
     std::unique_ptr<TScanListTransfer> transfer_;
     QPointer<TScannerProgressform> progress_;
+    QPointer<TScanListCheckForm> checkWindow_;
     TScanListView view_;
     bool refreshing_ = false;
     bool refreshAgain_ = false;
@@ -111,6 +124,7 @@ private:
 
     QPushButton* upload_;
     QPushButton* download_;
+    QPushButton* check_;
     QListWidget* available_;
     QListWidget* added_;
     QPushButton* add_;
