@@ -21,8 +21,7 @@ namespace corvix {
 class TSingleRequest : public StepMachine {
     Q_OBJECT
 public:
-    explicit TSingleRequest(RequestChannel* channel,
-                            StepClock& clock = SystemStepClock::Instance(),
+    explicit TSingleRequest(RequestChannel* channel, StepClock& clock = SystemStepClock::Instance(),
                             QObject* parent = nullptr);
     ~TSingleRequest() override;
 

@@ -12,8 +12,7 @@ bool TDataRateRead::Read(int macId)
         return false;
     }
     rateKbit_ = 0;
-    return SendRequest(
-        {DataRateTag, macId, DataRatePath, CORVIX_SERVICE_GET_ATTRIBUTE_SINGLE, {}});
+    return SendRequest({DataRateTag, macId, DataRatePath, CORVIX_SERVICE_GET_ATTRIBUTE_SINGLE, {}});
 }
 
 void TDataRateRead::Replied(const QByteArray& data)

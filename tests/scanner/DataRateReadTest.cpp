@@ -36,7 +36,8 @@ TEST(DataRateRead, CodesAndRepliesOfTheNode)
         channel.respond = [&](const ChannelRequest&) { return test::ScriptedAnswer{c.reply, 0}; };
         TDataRateRead read(&channel, clock);
         std::optional<bool> ended;
-        QObject::connect(&read, &TDataRateRead::finished, [&](bool completed) { ended = completed; });
+        QObject::connect(&read, &TDataRateRead::finished,
+                         [&](bool completed) { ended = completed; });
         ASSERT_TRUE(read.Read(4));
         if (!c.reply) {
             clock.Advance(TDataRateRead::ReplyTimeLimitMs + 10);
