@@ -121,6 +121,16 @@ public:  // the fault table's lambdas reach into the fixture
     int told = 0;  // questions and messages before the test's own
 };
 
+// The device window stops its transfer on the way out, while the document is still there.
+TEST_F(ScanListPageOnlineTest, ClosingTheNetworkWindowMidUploadStopsTheTransfer)
+{
+    TScanListForm* page = openScanList(PromptButton::Yes);
+    ASSERT_TRUE(WaitFor([&] { return entryRequests >= 3; }));
+    ASSERT_FALSE(page->Idle());
+    networkWindow.reset();
+    QCoreApplication::processEvents();
+}
+
 TEST_F(ScanListPageOnlineTest, UploadAddTheSensorDownloadAndUploadAgain)
 {
     TScanListForm* page = openScanList(PromptButton::Yes);

@@ -27,7 +27,7 @@ protected:
 
     // The demo network with the document's devices at the scanner, the drive at 5, the I/O
     // block at 7 and the sensor at 9; every request line the adapter sees goes to log. The
-    // parameter page's question on entering is answered No.
+    // parameter page's question on entering is answered No, and so is the scan list page's.
     void openScannerPage(DevicePage page, std::function<void(const QString&)> log)
     {
         UserPrompt::setCurrent(&prompt);
@@ -47,6 +47,9 @@ protected:
         prompt.queueButton(PromptButton::No);
         window = networkWindow->OpenDeviceWindow(ScannerMac);
         ASSERT_TRUE(WaitFor([&] { return prompt.texts().contains(UploadQuestion); }));
+        if (page == DevicePage::ScanList) {
+            prompt.queueButton(PromptButton::No);
+        }
         window->PageControl().setCurrentIndex(window->PageIndex(page));
         told = int(prompt.texts().size());
     }

@@ -147,8 +147,10 @@ TDeviceNetWorkWindow::~TDeviceNetWorkWindow()
     if (CurrentDrag().window == this) {
         CurrentDrag() = {};
     }
-    // The compare window holds the document, which goes before the window's children.
+    // The compare window and the device windows hold the document, which goes before the
+    // window's children: a device window stopping a transfer on its way out still needs it.
     delete d_->compareForm;
+    qDeleteAll(findChildren<TDeviceNetDeviceGuiform*>(Qt::FindDirectChildrenOnly));
 }
 
 QString TDeviceNetWorkWindow::ConnectionStateText() const

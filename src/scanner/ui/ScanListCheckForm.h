@@ -13,6 +13,7 @@ class QTreeWidgetItem;
 namespace corvix {
 
 class TDeviceNetDevice;
+class TDataRateRead;
 class TDeviceNetWork;
 class TScanCycleView;
 
@@ -31,7 +32,8 @@ public:
                        QWidget* parent = nullptr);
     ~TScanListCheckForm() override;
 
-    // Checks the configuration again and shows the result.
+    // Checks the configuration again and shows the result. While the network is online and the
+    // scanner has not told its data rate yet, it is asked for it; the answer sets the rate.
     void Refresh();
     // The data rate the scanner reported: chosen in the box, and said so beside it.
     void SetRateFromScanner(int rateKbit);
@@ -51,6 +53,8 @@ Q_SIGNALS:
 
 private:
     void rateChosen();
+    void readRate();
+    void rateRead(bool completed);
     void showFigures();
     void showConnections();
     void showFindings();
@@ -60,6 +64,8 @@ private:
     TDeviceNetWork* network_;
     TDeviceNetDevice* scanner_;
     TScanListCheck check_;
+    TDataRateRead* rateRead_ = nullptr;  // a child of the window, made on the first ask
+    bool rateSettled_ = false;           // the scanner told its rate, or the user chose one
 
     QComboBox* rate_;
     QLabel* rateSource_;
