@@ -1,5 +1,6 @@
 #include "app/ui/HelpBrowser.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -76,6 +77,15 @@ void ShowHelpTopic(const QString& topic)
     TheHelpWindow->show();
     TheHelpWindow->raise();
     TheHelpWindow->activateWindow();
+}
+
+void AddHelpKey(QWidget& window, std::function<void()> show)
+{
+    auto* key = new QAction(&window);
+    key->setShortcut(Qt::Key_F1);
+    key->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(key, &QAction::triggered, &window, std::move(show));
+    window.addAction(key);
 }
 
 }  // namespace corvix

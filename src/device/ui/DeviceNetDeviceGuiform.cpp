@@ -16,7 +16,6 @@
 #include "scanner/ui/ScannerMappingForm.h"
 #include "scanner/ui/ScannerStatusForm.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -73,11 +72,7 @@ TDeviceNetDeviceGuiform::TDeviceNetDeviceGuiform(TDeviceNetWork* network, TDevic
     connect(saveButton_, &QPushButton::clicked, this, &TDeviceNetDeviceGuiform::SaveToFile);
     connect(helpButton_, &QPushButton::clicked, this, &TDeviceNetDeviceGuiform::ShowHelp);
     connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
-    auto* help = new QAction(this);
-    help->setShortcut(Qt::Key_F1);
-    help->setShortcutContext(Qt::WindowShortcut);
-    connect(help, &QAction::triggered, this, &TDeviceNetDeviceGuiform::ShowHelp);
-    addAction(help);
+    AddHelpKey(*this, [this] { ShowHelp(); });
 
     connect(pageControl_, &QTabWidget::currentChanged, this,
             &TDeviceNetDeviceGuiform::ActivatePage);

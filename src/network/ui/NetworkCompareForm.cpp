@@ -7,7 +7,6 @@
 #include "network/FileLines.h"
 #include "network/NetworkCompare.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -203,11 +202,7 @@ TNetworkCompareForm::TNetworkCompareForm(std::unique_ptr<TNetworkCompare> compar
     connect(export_, &QPushButton::clicked, this, &TNetworkCompareForm::ExportRows);
     connect(help, &QPushButton::clicked, this, &ShowCompareHelp);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
-    auto* helpKey = new QAction(this);
-    helpKey->setShortcut(Qt::Key_F1);
-    helpKey->setShortcutContext(Qt::WindowShortcut);
-    connect(helpKey, &QAction::triggered, this, &ShowCompareHelp);
-    addAction(helpKey);
+    AddHelpKey(*this, &ShowCompareHelp);
 
     buildTree();
     updateSummary();

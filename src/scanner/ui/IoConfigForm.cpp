@@ -4,7 +4,6 @@
 #include "base/UserPrompt.h"
 #include "device/DeviceNetDevice.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -91,12 +90,7 @@ TIOConfigForm::TIOConfigForm(QWidget* owner, TDeviceNetDevice& node, TDeviceNetD
     connect(cancel_, &QPushButton::clicked, this, &TIOConfigForm::reject);
     layOut();
 
-    auto* help = new QAction(this);
-    help->setShortcut(Qt::Key_F1);
-    help->setShortcutContext(Qt::WindowShortcut);
-    connect(help, &QAction::triggered, this,
-            [] { ShowHelpTopic(QStringLiteral("scanlisttableslaveioconf.htm")); });
-    addAction(help);
+    AddHelpKey(*this, [] { ShowHelpTopic(QStringLiteral("scanlisttableslaveioconf.htm")); });
     // Modal to the owner's windows only, so the help window F1 opens still scrolls and follows
     // links while the dialog is open.
     setWindowModality(Qt::WindowModal);

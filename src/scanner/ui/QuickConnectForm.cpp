@@ -11,7 +11,6 @@
 #include "scanner/DevScannerCfg.h"
 #include "scanner/QuickConnectTransfer.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -117,11 +116,7 @@ void TQuickConnectForm::buildWindow()
     connect(close_, &QPushButton::clicked, this, &QWidget::close);
     const auto showHelp = [] { ShowHelpTopic(QStringLiteral("quickconnect.htm")); };
     connect(help_, &QPushButton::clicked, this, showHelp);
-    auto* helpKey = new QAction(this);
-    helpKey->setShortcut(Qt::Key_F1);
-    helpKey->setShortcutContext(Qt::WindowShortcut);
-    connect(helpKey, &QAction::triggered, this, showHelp);
-    addAction(helpKey);
+    AddHelpKey(*this, showHelp);
 
     auto* side = new QVBoxLayout;
     side->addWidget(settings);

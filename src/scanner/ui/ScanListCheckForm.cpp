@@ -7,7 +7,6 @@
 #include "scanner/DataRateRead.h"
 #include "scanner/ui/BoldCaption.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -262,12 +261,7 @@ TScanListCheckForm::TScanListCheckForm(TDeviceNetWork* network, TDeviceNetDevice
     connect(refresh, &QPushButton::clicked, this, &TScanListCheckForm::Refresh);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
 
-    auto* help = new QAction(this);
-    help->setShortcut(Qt::Key_F1);
-    help->setShortcutContext(Qt::WindowShortcut);
-    connect(help, &QAction::triggered, this,
-            [] { ShowHelpTopic(QStringLiteral("scanlistcheck.htm")); });
-    addAction(help);
+    AddHelpKey(*this, [] { ShowHelpTopic(QStringLiteral("scanlistcheck.htm")); });
 
     Refresh();
 }

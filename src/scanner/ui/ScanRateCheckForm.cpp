@@ -2,7 +2,6 @@
 
 #include "app/ui/HelpBrowser.h"
 
-#include <QAction>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,11 +53,7 @@ TScanRateEPRCheckForm::TScanRateEPRCheckForm(QWidget* owner) : QDialog(owner)
     connect(no, &QPushButton::clicked, this, &QDialog::reject);
     // Help leaves the question open: the user reads and then answers.
     connect(help, &QPushButton::clicked, this, &showScanRateHelp);
-    auto* helpKey = new QAction(this);
-    helpKey->setShortcut(Qt::Key_F1);
-    helpKey->setShortcutContext(Qt::WindowShortcut);
-    connect(helpKey, &QAction::triggered, this, &showScanRateHelp);
-    addAction(helpKey);
+    AddHelpKey(*this, &showScanRateHelp);
 
     auto* message = new QHBoxLayout;
     message->addWidget(picture);
