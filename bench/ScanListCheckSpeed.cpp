@@ -71,8 +71,9 @@ void checkScanner(benchmark::State& state, bool full)
         printCheck(first);
         const QString folder = qEnvironmentVariable("CORVIX_SCREENSHOT_DIR");
         if (!folder.isEmpty()) {
-            corvix::WriteScanCyclePng(first, first.RateKbit,
-                                      QDir(folder).filePath(QStringLiteral("bench_scan_cycle.png")));
+            corvix::WriteScanCyclePng(
+                first, first.RateKbit,
+                QDir(folder).filePath(QStringLiteral("bench_scan_cycle.png")));
         }
     }
     for (auto _ : state) {
