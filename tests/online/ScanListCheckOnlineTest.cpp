@@ -1,6 +1,7 @@
 // The scan list check of an online scanner, end to end through the real serial driver to the
-// simulated demo network: the check window takes the data rate the scanner reports, asks for it
-// once, and a scanner that does not answer leaves the chosen rate without a word.
+// simulated demo network: the scan list page asks the scanner for its data rate once per online
+// session and the check window takes it; a scanner that does not tell it leaves the chosen rate
+// without a word.
 #include "online/ScannerWindowOnline.h"
 #include "scanner/DataRateRead.h"
 #include "scanner/ui/ScanListCheckForm.h"
@@ -33,6 +34,22 @@ protected:
         TDataRateRead::ReplyTimeLimitMs = 10000;
     }
 
+    // Goes offline and online again: a new session, in which the page asks the rate again.
+    void reconnect()
+    {
+        network().ReleaseDriver();
+        ASSERT_TRUE(WaitFor([&] { return !network().IsOnline(); }));
+        ASSERT_TRUE(GoOnlineThroughSerialDriver(network(), *pty));
+        told = int(prompt.texts().size());  // going online says so
+    }
+    bool rateReadEnded(int reads)
+    {
+        return WaitFor([&] {
+            const auto* read = page->findChild<TDataRateRead*>();
+            return rateReads == reads && read && !read->Running();
+        });
+    }
+
     TScanListCheckForm& openCheck()
     {
         page->CheckButton().click();
@@ -44,36 +61,36 @@ protected:
     int rateReads = 0;
 };
 
-TEST_F(ScanListCheckOnlineTest, TakesTheRateTheScannerRunsAtAndAsksOnce)
+TEST_F(ScanListCheckOnlineTest, TakesTheRateTheScannerRunsAtAndAsksOncePerSession)
 {
-    simulated.node(ScannerMac)->dataRate = 1;  // 250 kbit/s
+    // The page asked as it opened; the demo scanner runs at 125 kbit/s.
+    ASSERT_TRUE(rateReadEnded(1));
+    simulated.node(ScannerMac)->dataRate = 1;  // 250 kbit/s from the next power-up
+    reconnect();
+    ASSERT_TRUE(rateReadEnded(2));
     TScanListCheckForm& check = openCheck();
-    ASSERT_TRUE(WaitFor([&] { return check.RateKbit() == 250; }));
+    EXPECT_EQ(check.RateKbit(), 250);
     EXPECT_EQ(check.RateSourceLabel().text(), QStringLiteral("read from the scanner"));
     EXPECT_EQ(check.Check().RateKbit, 250);
 
     check.Refresh();
-    page->RefreshScanner();
+    page->PageRefresh();
     QCoreApplication::processEvents();
-    EXPECT_EQ(rateReads, 1);
-    EXPECT_TRUE(newTexts().isEmpty());
+    EXPECT_EQ(rateReads, 2);
+    EXPECT_TRUE(newTexts().isEmpty()) << newTexts().join(u'|').toStdString();
 }
 
-TEST_F(ScanListCheckOnlineTest, ASilentScannerKeepsTheChosenRateWithoutAWord)
+TEST_F(ScanListCheckOnlineTest, AScannerThatDoesNotTellItsRateLeavesTheChosenOneWithoutAWord)
 {
-    TDataRateRead::ReplyTimeLimitMs = 200;
+    ASSERT_TRUE(rateReadEnded(1));
     simulated.node(ScannerMac)->dataRate = 2;
-    simulated.nodeFaults[ScannerMac].dropReplies = true;
+    simulated.nodeFaults[ScannerMac].errorStatus = 0x08;  // service not supported
+    reconnect();
+    ASSERT_TRUE(rateReadEnded(2));
     TScanListCheckForm& check = openCheck();
-    ASSERT_TRUE(WaitFor([&] {
-        const auto* read = check.findChild<TDataRateRead*>();
-        return rateReads == 1 && read && !read->Running();
-    }));
     EXPECT_EQ(check.RateKbit(), 125);
     EXPECT_EQ(check.RateSourceLabel().text(), QStringLiteral("chosen"));
-    EXPECT_TRUE(newTexts().isEmpty());
-    check.Refresh();
-    EXPECT_EQ(rateReads, 1);
+    EXPECT_TRUE(newTexts().isEmpty()) << newTexts().join(u'|').toStdString();
 }
 
 }  // namespace

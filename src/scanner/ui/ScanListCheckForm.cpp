@@ -4,7 +4,6 @@
 #include "device/DeviceNetDevice.h"
 #include "network/DeviceNetWork.h"
 #include "paint/ScanCyclePicture.h"
-#include "scanner/DataRateRead.h"
 #include "scanner/ui/BoldCaption.h"
 
 #include <QComboBox>
@@ -281,39 +280,19 @@ int TScanListCheckForm::RateKbit() const
 void TScanListCheckForm::SetRateFromScanner(int rateKbit)
 {
     const int index = rate_->findData(rateKbit);
-    if (index < 0) {
-        return;  // not a DeviceNet rate: the chosen one stays
+    if (userChoseRate_ || index < 0) {
+        return;  // the user's rate stands; an unknown rate changes nothing
     }
     rate_->setCurrentIndex(index);
     rateSource_->setText(QStringLiteral("read from the scanner"));
-    rateSettled_ = true;
     Refresh();
 }
 
 void TScanListCheckForm::rateChosen()
 {
     rateSource_->setText(QStringLiteral("chosen"));
-    rateSettled_ = true;  // a rate the user picks is not overridden by a late answer
+    userChoseRate_ = true;
     Refresh();
-}
-
-void TScanListCheckForm::readRate()
-{
-    // Asked once: a scanner that stays silent is not asked again on every edit of the page.
-    if (rateRead_ || !network_->Channel().IsOpen()) {
-        return;
-    }
-    rateRead_ = new TDataRateRead(&network_->Channel(), SystemStepClock::Instance(), this);
-    connect(rateRead_, &TDataRateRead::finished, this, &TScanListCheckForm::rateRead);
-    rateRead_->Read(scanner_->MacId);
-}
-
-void TScanListCheckForm::rateRead(bool completed)
-{
-    // Without an answer the chosen rate stays, and the label still says it was chosen.
-    if (completed && !rateSettled_) {
-        SetRateFromScanner(rateRead_->RateKbit());
-    }
 }
 
 void TScanListCheckForm::Refresh()
@@ -324,9 +303,6 @@ void TScanListCheckForm::Refresh()
     showConnections();
     showFindings();
     picture_->SetRate(RateKbit());
-    if (!rateSettled_) {
-        readRate();
-    }
 }
 
 void TScanListCheckForm::showFigures()

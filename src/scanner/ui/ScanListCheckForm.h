@@ -13,7 +13,6 @@ class QTreeWidgetItem;
 namespace corvix {
 
 class TDeviceNetDevice;
-class TDataRateRead;
 class TDeviceNetWork;
 class TScanCycleView;
 
@@ -32,10 +31,10 @@ public:
                        QWidget* parent = nullptr);
     ~TScanListCheckForm() override;
 
-    // Checks the configuration again and shows the result. While the network is online and the
-    // scanner has not told its data rate yet, it is asked for it; the answer sets the rate.
+    // Checks the configuration again and shows the result.
     void Refresh();
-    // The data rate the scanner reported: chosen in the box, and said so beside it.
+    // The data rate the scanner reported: chosen in the box, and said so beside it, unless the
+    // user has picked a rate in the box since the window opened.
     void SetRateFromScanner(int rateKbit);
     int RateKbit() const;
     const TScanListCheck& Check() const { return check_; }
@@ -53,8 +52,6 @@ Q_SIGNALS:
 
 private:
     void rateChosen();
-    void readRate();
-    void rateRead(bool completed);
     void showFigures();
     void showConnections();
     void showFindings();
@@ -64,8 +61,7 @@ private:
     TDeviceNetWork* network_;
     TDeviceNetDevice* scanner_;
     TScanListCheck check_;
-    TDataRateRead* rateRead_ = nullptr;  // a child of the window, made on the first ask
-    bool rateSettled_ = false;           // the scanner told its rate, or the user chose one
+    bool userChoseRate_ = false;
 
     QComboBox* rate_;
     QLabel* rateSource_;

@@ -8,6 +8,7 @@
 #include "network/DeviceIconFile.h"
 #include "network/DeviceNetWork.h"
 #include "network/ScanListCheck.h"
+#include "scanner/DataRateRead.h"
 #include "scanner/DevScannerCfg.h"
 #include "scanner/IoConfig.h"
 #include "scanner/ScanListMapping.h"
@@ -451,9 +452,7 @@ bool TScanListForm::ScanListCheckAccepted()
     if (!scanner_->ScannerConfig) {
         return true;
     }
-    const int rateKbit =
-        checkWindow_ && checkWindow_->isVisible() ? checkWindow_->RateKbit() : DefaultRateKbit;
-    const TScanListCheck check = CheckScanList(*network_, scanner_->MacId, rateKbit);
+    const TScanListCheck check = CheckScanList(*network_, scanner_->MacId, checkRateKbit());
     return !check.HasErrors() || UserPrompt::current().confirmYesNo(ScanListErrorsQuestion(check));
 }
 
@@ -468,12 +467,53 @@ void TScanListForm::OpenCheck()
         checkWindow_ = new TScanListCheckForm(network_, scanner_, this);
         connect(checkWindow_, &TScanListCheckForm::editEntryRequested, this,
                 &TScanListForm::editEntry);
+        if (scannerRateKbit_ > 0) {
+            checkWindow_->SetRateFromScanner(scannerRateKbit_);
+        }
     } else {
         checkWindow_->Refresh();
     }
     checkWindow_->show();
     checkWindow_->raise();
     checkWindow_->activateWindow();
+}
+
+int TScanListForm::checkRateKbit() const
+{
+    // The rate the user sees in the check window; else the scanner's own, once it told it.
+    if (checkWindow_) {
+        return checkWindow_->RateKbit();
+    }
+    return scannerRateKbit_ > 0 ? scannerRateKbit_ : DefaultRateKbit;
+}
+
+void TScanListForm::readScannerRate()
+{
+    if (!network_->IsOnline()) {
+        // Another online session may run at another rate: it is asked again then.
+        delete rateRead_;
+        rateRead_ = nullptr;
+        scannerRateKbit_ = 0;
+        return;
+    }
+    if (rateRead_ || !scanner_->ScannerConfig) {
+        return;  // asked once: a silent scanner is not asked again on every refresh
+    }
+    rateRead_ = new TDataRateRead(&network_->Channel(), SystemStepClock::Instance(), this);
+    connect(rateRead_, &TDataRateRead::finished, this, &TScanListForm::scannerRateRead);
+    rateRead_->Read(scanner_->MacId);
+}
+
+void TScanListForm::scannerRateRead(bool completed)
+{
+    // Without an answer the check stays at the chosen rate; nobody is bothered with it.
+    if (!completed || rateRead_->RateKbit() == 0) {
+        return;
+    }
+    scannerRateKbit_ = rateRead_->RateKbit();
+    if (checkWindow_) {
+        checkWindow_->SetRateFromScanner(scannerRateKbit_);
+    }
 }
 
 void TScanListForm::refreshCheck()
@@ -552,6 +592,7 @@ void TScanListForm::PageRefresh()
     if (Idle()) {
         setTransferButtons(online);
     }
+    readScannerRate();
     refresh(true);
 }
 

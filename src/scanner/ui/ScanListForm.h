@@ -20,6 +20,7 @@ class TDeviceNetDevice;
 class TDeviceNetWork;
 class TIOConfigForm;
 class TScanListCheckForm;
+class TDataRateRead;
 class TScanListTransfer;
 
 // The scan list page of a scanner's device window: the network's nodes the scanner does not
@@ -49,8 +50,9 @@ public:
     // The scan-rate question before a download or a save of the device file: true when the
     // settings are fine or the user goes on anyway.
     bool ScanRateAccepted();
-    // The scan list check before a download, at the check window's rate when it is open: true
-    // when it finds no errors or the user downloads anyway.
+    // The scan list check before a download, at the rate of the check window when there is one,
+    // else at the rate the online scanner told (asked for when the page refreshes online), else
+    // at 125 kbit/s: true when it finds no errors or the user downloads anyway.
     bool ScanListCheckAccepted();
     // Opens the page's check window, or brings it to the front.
     void OpenCheck();
@@ -105,6 +107,10 @@ private:
     // The I/O configuration dialog of a scan list node, as a double click on it opens it.
     void editEntry(int macId);
     void refreshCheck();
+    // Asks the scanner once per online session for the data rate the check judges at.
+    void readScannerRate();
+    void scannerRateRead(bool completed);
+    int checkRateKbit() const;
     bool startTransfer(bool upload);
     void transferFinished();
     void closeProgress();
@@ -115,6 +121,8 @@ private:
     std::unique_ptr<TScanListTransfer> transfer_;
     QPointer<TScannerProgressform> progress_;
     QPointer<TScanListCheckForm> checkWindow_;
+    TDataRateRead* rateRead_ = nullptr;  // a child of the page while online
+    int scannerRateKbit_ = 0;            // 0 until the scanner told it
     TScanListView view_;
     bool refreshing_ = false;
     bool refreshAgain_ = false;
