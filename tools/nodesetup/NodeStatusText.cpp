@@ -72,7 +72,7 @@ QString NodeGeneralStatusText(std::uint8_t code)
          "Invalid attribute value list: The service is returning the list of attributes "
          "supplied with status information for those attributes that were invalid."},
         {0x1F, "Vendor specific error: A vendor specific error has been encountered."},
-        // CIP's own description of this status; "this specification" is the CIP one.
+        // CIP's own wording of this status, word for word as the program's status texts give it.
         {0x20,
          "Invalid parameter: A parameter associated with the request was invalid. This "
          "code is used when a parameter does not meet the requirements of this "
